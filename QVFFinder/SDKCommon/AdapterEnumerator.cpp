@@ -1,0 +1,208 @@
+#include "AdapterEnumerator.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kFieldSize = 64;
+
+}  // namespace
+
+CAdapterEnumerator::CAdapterEnumerator() {}
+
+CAdapterEnumerator::~CAdapterEnumerator()
+{
+    Reset();
+}
+
+void CAdapterEnumerator::Reset()
+{
+    while (!adapters.empty()) {
+        delete adapters.back();
+        adapters.pop_back();
+    }
+}
+
+ADAPTER_INFO* CAdapterEnumerator::FindByName(const char* name)
+{
+    for (ADAPTER_INFO* adapter : adapters)
+        if (std::strcmp(adapter->name, name) == 0)
+            return adapter;
+    return nullptr;
+}
+
+ADAPTER_INFO* CAdapterEnumerator::Append(const char* name)
+{
+    ADAPTER_INFO* adapter = new ADAPTER_INFO();  // zero-filled
+    std::strncpy(adapter->name, name, kFieldSize - 1);
+    adapters.push_back(adapter);
+    return adapter;
+}
+
+void CAdapterEnumerator::Refresh()
+{
+    Reset();
+
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) {
+        printf("get_if_name: getifaddrs() failed! \n");
+        return;
+    }
+
+    for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || !entry->ifa_name)
+            continue;
+        ADAPTER_INFO* adapter = FindByName(entry->ifa_name);
+
+        switch (entry->ifa_addr->sa_family) {
+        case AF_PACKET: {
+            // Linux reports the link-level address in a packet socket address.
+            const sockaddr_ll* link = reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr);
+            if (!adapter)
+                adapter = Append(entry->ifa_name);
+            size_t length = std::min<size_t>(link->sll_halen, sizeof adapter->hwAddr.addr);
+            std::memcpy(adapter->hwAddr.addr, link->sll_addr, length);
+            break;
+        }
+        case AF_INET: {
+            if (entry->ifa_flags & IFF_LOOPBACK)
+                break;
+            if (!adapter)
+                adapter = Append(entry->ifa_name);
+            FillINetDataToInfo(reinterpret_cast<sockaddr_in*>(entry->ifa_addr), adapter->localIP,
+                               kFieldSize);
+            FillINetDataToInfo(reinterpret_cast<sockaddr_in*>(entry->ifa_netmask),
+                               adapter->netMask, kFieldSize);
+            FillINetDataToInfo(reinterpret_cast<sockaddr_in*>(entry->ifa_broadaddr),
+                               adapter->broadcastAddr, kFieldSize);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    freeifaddrs(list);
+}
+
+void CAdapterEnumerator::FillINetDataToInfo(sockaddr_in* addr, char* buf, int len)
+{
+    if (!addr)
+        return;
+    std::memset(buf, 0, static_cast<size_t>(len));
+    if (!inet_ntop(AF_INET, &addr->sin_addr, buf, static_cast<socklen_t>(len)))
+        perror("[CAdapterEnumerator::FillNetDataToInf]inet_ntop conversion failed!!!\n");
+}
+
+int CAdapterEnumerator::GetAdapterNum()
+{
+    return static_cast<int>(adapters.size());
+}
+
+ADAPTER_INFO* CAdapterEnumerator::AdapterAt(int index)
+{
+    if (index < 0 || index >= GetAdapterNum())
+        return nullptr;
+    return adapters[static_cast<size_t>(index)];
+}
+
+int CAdapterEnumerator::FindAdapterIP(unsigned int* ip)
+{
+    if (!ip)
+        return -1;
+    for (int i = 0; i < GetAdapterNum(); ++i) {
+        const ADAPTER_INFO* adapter = adapters[static_cast<size_t>(i)];
+        if (*ip == 0) {
+            // Any usable adapter: the first one that is fully addressed.
+            if (adapter->localIP[0] && adapter->netMask[0] && adapter->broadcastAddr[0])
+                return i;
+        } else if (adapter->localIP[0] && inet_addr(adapter->localIP) == *ip) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int CAdapterEnumerator::FindAdapterMAC(MAC_ADDR* mac)
+{
+    if (!mac)
+        return -1;
+    for (int i = 0; i < GetAdapterNum(); ++i)
+        if (std::memcmp(adapters[static_cast<size_t>(i)]->hwAddr.addr, mac->addr, 6) == 0)
+            return i;
+    return -1;
+}
+
+int CAdapterEnumerator::CopyText(int index, char (ADAPTER_INFO::*field)[64], char* buf, int len)
+{
+    ADAPTER_INFO* adapter = AdapterAt(index);
+    if (!buf || !adapter || len <= 0)
+        return 0;
+    std::memset(buf, 0, static_cast<size_t>(len));
+    std::memcpy(buf, adapter->*field, static_cast<size_t>(std::min(len, kFieldSize)));
+    return 1;
+}
+
+int CAdapterEnumerator::GetAdapterLocalIP(int index, char* buf, int len)
+{
+    return CopyText(index, &ADAPTER_INFO::localIP, buf, len);
+}
+
+int CAdapterEnumerator::GetAdapterMask(int index, char* buf, int len)
+{
+    return CopyText(index, &ADAPTER_INFO::netMask, buf, len);
+}
+
+int CAdapterEnumerator::GetAdapterBroadcastAddr(int index, char* buf, int len)
+{
+    return CopyText(index, &ADAPTER_INFO::broadcastAddr, buf, len);
+}
+
+int CAdapterEnumerator::GetAdapterMAC(int index, MAC_ADDR* mac)
+{
+    ADAPTER_INFO* adapter = AdapterAt(index);
+    if (!mac || !adapter)
+        return 0;
+    std::memset(mac, 0, sizeof *mac);
+    *mac = adapter->hwAddr;
+    return 1;
+}
+
+int CAdapterEnumerator::GetFreeIP(int index, char* buf, short* size)
+{
+    if (!size)
+        return 0;
+    ADAPTER_INFO* adapter = AdapterAt(index);
+    if (!buf || !adapter) {
+        *size = 0;
+        return 0;
+    }
+    if (!adapter->localIP[0] || !adapter->netMask[0]) {
+        *size = 0;
+        return 0;
+    }
+    uint32_t own = ntohl(inet_addr(adapter->localIP));
+    uint32_t mask = ntohl(inet_addr(adapter->netMask));
+    if ((mask & 0xFF) == 0xFF) {
+        *size = 0;
+        return 0;
+    }
+
+    char text[16];
+    snprintf(text, sizeof text, "%d.%d.%d.%d", (own >> 24) & 0xFF, (own >> 16) & 0xFF,
+             (own >> 8) & 0xFF, ((own & 0xFF) + 1) & 0xFF);
+    short needed = static_cast<short>(std::strlen(text) + 1);
+    if (*size < needed) {
+        *size = needed;
+        return 0;
+    }
+    std::memcpy(buf, text, static_cast<size_t>(needed));
+    *size = needed;
+    return 1;
+}

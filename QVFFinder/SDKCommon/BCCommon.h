@@ -1,0 +1,15 @@
+// Small companions of the broadcast transport.
+#pragma once
+
+#include <cstdint>
+
+class BCCommon {
+public:
+    BCCommon();
+    ~BCCommon();
+};
+
+// Dotted-decimal text of an IPv4 address held in network order. The text
+// lives in the socket library's shared static buffer and is overwritten by
+// the next conversion, so callers copy it at once.
+char* inet_ltoa(uint32_t address);

@@ -1,0 +1,49 @@
+// The finder handle behind the exported QVF functions, and the clock text
+// that cameras use.
+#pragma once
+
+#include <cstdint>
+
+#include "LANDAPMgr.h"
+#include "QVFLANFinderLib.h"
+
+// What a finder handle points to: one camera manager and the credentials
+// last handed to it.
+class CLANCamFinder {
+public:
+    static constexpr int kSearchTimeMs = 3000;
+
+    CLANCamFinder();
+    virtual ~CLANCamFinder();
+
+    CLANCamFinder(const CLANCamFinder&) = delete;
+    CLANCamFinder& operator=(const CLANCamFinder&) = delete;
+
+    int WrapCameraInfo(int index, void* record, uint32_t* size);
+    static void WrapLANDAPCamInfo(void* record, void* deviceInfo);
+    int SetAuthentication(int index, const char* user, const char* password);
+
+    CLANDAPMgr& Manager() { return cameraManager; }
+
+private:
+    CLANDAPMgr cameraManager;
+    char userName[128] = {};
+    char password[128] = {};
+};
+
+// ---------------------------------------------------------------------------
+// LANDAP time text: 14 digits of local time, "YYYYMMDDhhmmss", NUL-terminated
+// in a 16-byte field. The seconds value counts from 1970-01-01 00:00 UTC.
+// Both conversions use the host's local time zone, not the camera's.
+// ---------------------------------------------------------------------------
+
+// Writes the local time of `*time` to `text` and returns 14. Returns 0 and
+// writes nothing when `text` is null, `length` is below 16 or `time` is null.
+int SystemTimeToLANDAPTime(uint32_t* time, char* text, int length);
+
+// Reads the first 14 characters of `text` into `*time` and returns 14. Each
+// group is read as atol reads it (a group without a leading digit is 0), and
+// the fields are taken as local standard time, so out-of-range fields carry
+// over. Returns 0 and leaves `*time` untouched when either pointer is null
+// or the text is shorter than 14 characters.
+int LANDAPTimeToSystemTime(char* text, uint32_t* time);

@@ -1,0 +1,55 @@
+// A camera in the registry: what every kind of camera has.
+#pragma once
+
+#include <cstdint>
+
+#include "QVFLANFinderLib.h"  // MAC_ADDR
+
+// Generic network settings exchanged by the manager's network operations.
+struct _NetworkSetting {
+    int dhcpEnabled;      // 1 when the camera takes its address by DHCP
+    uint32_t ipAddress;   // network order, like the rest
+    uint32_t subnetMask;
+    uint32_t gateway;
+    uint32_t dns1;
+    uint32_t dns2;
+};
+
+// The last command result of a camera object.
+struct _CmdResult {
+    int32_t failureCode;  // refusal code of a 4-byte action reply body
+    int32_t resultValue;  // second word of a 16-byte action reply body
+    int32_t waitTime;     // third word: milliseconds to wait after success
+};
+
+class CLANCamObject {
+public:
+    static constexpr int kMaxCredentialLength = 127;
+
+    CLANCamObject();
+    virtual ~CLANCamObject();
+
+    virtual int AssignInitData(unsigned char* body, unsigned long length, MAC_ADDR* mac,
+                               unsigned int* localAddr);
+    virtual void SetAuthentication(const char* user, const char* password);
+    virtual int VerifyAuthorization(unsigned short seq);
+    virtual int UpdateNetworkSetting(unsigned short seq);
+    virtual int GetNetworkSetting(_NetworkSetting* setting);
+    virtual int ChangeAdminPassword(const char* user, const char* password, unsigned short seq);
+    virtual int SetNetworkSetting(_NetworkSetting* setting, unsigned short seq);
+
+    int GetCamMAC(MAC_ADDR* mac);
+    int IsMACMatch(MAC_ADDR* mac);
+
+    uint32_t IntfAddress() const { return intfAddress; }
+    uint32_t CameraIP() const { return cameraIP; }
+
+protected:
+    int isValid = 0;
+    MAC_ADDR macAddress = {};
+    uint32_t intfAddress = 0;
+    _NetworkSetting networkSetting = {};
+    uint32_t cameraIP = 0;
+    char userName[128] = {};
+    char password[128] = {};
+};

@@ -1,0 +1,102 @@
+#include "LANDAPMgr.h"
+
+#include <arpa/inet.h>
+
+#include <cstdio>
+
+#include "BCModule.h"
+
+CLANDAPMgr::CLANDAPMgr() {}
+
+CLANDAPMgr::~CLANDAPMgr() {}
+
+CLANDAPObj* CLANDAPMgr::GetLANDAPObj(int index)
+{
+    // Every camera this manager lists is a LANDAP camera.
+    return static_cast<CLANDAPObj*>(GetCameraObj(index));
+}
+
+int CLANDAPMgr::SearchCamByIntf(char* localAddrText, int textLen, unsigned long timeoutMs)
+{
+    if (!localAddrText || textLen <= 0)
+        return 0;
+
+    LANDAPHeader request;
+    BuildRequestHeader(&request, nextSequence, LANDAP_CMD_DEVICE_INFO, g_NULLMac, 0, 0, 0);
+
+    CBCModule module;
+    unsigned int localAddress = inet_addr(localAddrText);
+    module.Create(&localAddress, 0, 0);
+    module.SetReceiveBufferSize(kDiscoveryReceiveBuffer);
+    module.Send(reinterpret_cast<unsigned char*>(&request), LANDAP_HEADER_SIZE, nullptr,
+                LANDAP_PORT, 0);
+    int received = module.Receive(timeoutMs, nullptr, 0, nullptr, &CLANDAPMgr::FoundCamera, this);
+    module.Destroy();
+    ++nextSequence;
+    return received > 0 ? 1 : 0;
+}
+
+int CLANDAPMgr::FoundCamera(void* userData, unsigned char* data, unsigned long length,
+                            sockaddr_in* sender, uint32_t* localAddress)
+{
+    return static_cast<CLANDAPMgr*>(userData)->DoFoundCamera(data, length, sender, localAddress);
+}
+
+int CLANDAPMgr::DoFoundCamera(unsigned char* data, unsigned long length, sockaddr_in* sender,
+                              uint32_t* localAddress)
+{
+    const char* from = inet_ntoa(sender->sin_addr);
+    if (length < LANDAP_HEADER_SIZE) {
+        printf("Unknown packet received from addr: %s\n", from);
+        return 1;
+    }
+    LANDAPHeader* reply = reinterpret_cast<LANDAPHeader*>(data);
+    unsigned bodyLength = reply->bodyLength.get();
+    unsigned received = static_cast<unsigned>(length - LANDAP_HEADER_SIZE);
+    if (bodyLength != received) {
+        printf("Immature packet received from addr: %s, expect body: %u, only: %u\n", from,
+               bodyLength, received);
+        return 1;
+    }
+    if (reply->magic.get() != LANDAP_REPLY_MAGIC ||
+        reply->command.get() != LANDAP_CMD_DEVICE_INFO ||
+        reply->protoVersion.get() != LANDAP_PROTO_VERSION ||
+        reply->sequence.get() != nextSequence || reply->errorCode.get() != LANDAP_ERR_SUCCESS) {
+        printf("Bad packet received from addr: %s, Error code: %u\n", from,
+               static_cast<unsigned>(reply->errorCode.get()));
+        return 1;
+    }
+
+    MAC_ADDR mac = reply->targetMAC;
+    if (FindCamByMAC(&mac))
+        return 1;  // the camera answered before; its first answer stands
+
+    CLANDAPObj* camera = new CLANDAPObj();
+    unsigned int intf = *localAddress;
+    if (!camera->AssignInitData(data + LANDAP_HEADER_SIZE, bodyLength, &mac, &intf)) {
+        delete camera;
+        return 1;
+    }
+    cameraList.push_back(camera);
+    if (foundCallback)
+        foundCallback(callbackData, data + LANDAP_HEADER_SIZE, bodyLength);
+    return 1;
+}
+
+int CLANDAPMgr::GetLastCmdResult(int index, _CmdResult* result)
+{
+    CLANDAPObj* camera = GetLANDAPObj(index);
+    if (!result || !camera)
+        return 0;
+    *result = camera->LastResult();
+    return 1;
+}
+
+int CLANDAPMgr::GetSupportedCommand(int index, unsigned short* list, int& count)
+{
+    CLANDAPObj* camera = GetLANDAPObj(index);
+    if (!camera)
+        return -1;
+    int result = camera->GetSupportedCommand(list, &count, TakeSequence());
+    return result == 0 || result == -6 ? result : -1;
+}

@@ -1,0 +1,30 @@
+// The LANDAP camera manager: the discovery search and one forward per
+// camera command.
+#pragma once
+
+#include <netinet/in.h>
+
+#include "LANCamMgr.h"
+#include "LANDAPObj.h"
+
+class CLANDAPMgr : public CLANCamMgr {
+public:
+    // Bytes the discovery socket asks for, so a burst of replies from many
+    // cameras answering at once is queued rather than dropped.
+    static constexpr int kDiscoveryReceiveBuffer = 16 * 1024 * 1024;
+
+    CLANDAPMgr();
+    ~CLANDAPMgr() override;
+
+    int SearchCamByIntf(char* localAddrText, int textLen, unsigned long timeoutMs) override;
+    int GetLastCmdResult(int index, _CmdResult* result) override;
+
+    int GetSupportedCommand(int index, unsigned short* list, int& count);
+
+    CLANDAPObj* GetLANDAPObj(int index);
+
+    static int FoundCamera(void* userData, unsigned char* data, unsigned long length,
+                           sockaddr_in* sender, uint32_t* localAddress);
+    int DoFoundCamera(unsigned char* data, unsigned long length, sockaddr_in* sender,
+                      uint32_t* localAddress);
+};

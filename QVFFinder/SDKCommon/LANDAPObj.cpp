@@ -1,0 +1,364 @@
+#include "LANDAPObj.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "BCModule.h"
+#include "base64.h"
+
+namespace {
+
+constexpr int kExchangeRetries = 7;
+constexpr int kRefreshRetries = 3;
+constexpr int kSupportedListSends = 6;
+constexpr unsigned kSupportedReplySize = 262;
+
+// The generator is never seeded: it only spreads waiting times.
+unsigned long RandomAddition()
+{
+    return static_cast<unsigned long>(rand() % 500);
+}
+
+unsigned long RandomGrowth()
+{
+    return 200 + static_cast<unsigned long>(rand() % 300);
+}
+
+// Commands whose requests warn when no credentials are held; the
+// association status warns when either one is missing.
+bool WarnsWhenBothMissing(uint16_t command)
+{
+    switch (command) {
+    case LANDAP_CMD_VERIFY_AUTH:
+    case LANDAP_CMD_SUPPORTED:
+    case LANDAP_CMD_GET_ADV_NETWORK:
+    case LANDAP_CMD_GET_WIRELESS:
+    case LANDAP_CMD_RESET:
+    case LANDAP_CMD_FACTORY_RESET:
+    case LANDAP_CMD_GET_DATETIME:
+    case LANDAP_CMD_SITE_SURVEY:
+    case LANDAP_CMD_GET_SIMPLE_WIRELESS:
+    case LANDAP_CMD_INIT_SITE_SURVEY:
+    case LANDAP_CMD_COMMIT:
+    case LANDAP_CMD_NETWORK_STATUS:
+    case LANDAP_CMD_TILVO_ENABLE:
+    case LANDAP_CMD_TILVO_URL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Writes the Base64 text of a credential into a 64-byte slot, cut to the
+// slot, with no terminator when it fills the slot.
+void EncodeIntoSlot(unsigned char* slot, const char* text)
+{
+    std::memset(slot, 0, LANDAP_AUTH_SLOT_SIZE);
+    if (!text)
+        return;
+    unsigned int length = static_cast<unsigned int>(std::strlen(text));
+    std::vector<unsigned char> encoded(4 * ((length + 2) / 3) + 1);
+    int written = Base64_Encode(reinterpret_cast<unsigned char*>(const_cast<char*>(text)), length,
+                                encoded.data());
+    std::memcpy(slot, encoded.data(),
+                std::min<size_t>(static_cast<size_t>(written), LANDAP_AUTH_SLOT_SIZE));
+}
+
+}  // namespace
+
+CLANDAPObj::CLANDAPObj() {}
+
+CLANDAPObj::~CLANDAPObj() {}
+
+_LANDAPPacket& CLANDAPObj::Packet()
+{
+    if (!packetBuffer)
+        packetBuffer.reset(new _LANDAPPacket());  // value-initialised: all zero
+    return *packetBuffer;
+}
+
+int CLANDAPObj::AssignInitData(unsigned char* body, unsigned long length, MAC_ADDR* mac,
+                               unsigned int* localAddr)
+{
+    CLANCamObject::AssignInitData(body, length, mac, localAddr);
+    if (length != LANDAP_DEVICE_INFO_SIZE)
+        return 0;
+    StoreCamInfo(reinterpret_cast<_LANDAP_Device_Info*>(body));
+    return 1;
+}
+
+void CLANDAPObj::StoreCamInfo(_LANDAP_Device_Info* info)
+{
+    if (!info)
+        return;
+    networkSetting.dhcpEnabled = info->dhcpEnabled != 0 ? 1 : 0;
+    networkSetting.ipAddress = info->ipAddress.get();
+    networkSetting.subnetMask = info->subnetMask.get();
+    networkSetting.gateway = info->gateway.get();
+    networkSetting.dns1 = info->dns1.get();
+    networkSetting.dns2 = info->dns2.get();
+    cameraIP = info->ipAddress.get();
+    std::memcpy(&deviceInfo, info, sizeof deviceInfo);
+}
+
+void CLANDAPObj::SetAuthentication(const char* user, const char* pass)
+{
+    CLANCamObject::SetAuthentication(user, pass);
+
+    std::memset(encodedUser, 0, LANDAP_AUTH_SLOT_SIZE);
+    if (user)
+        Base64_Encode(reinterpret_cast<unsigned char*>(userName),
+                      static_cast<unsigned int>(std::strlen(userName)), encodedUser);
+
+    std::memset(encodedPassword, 0, LANDAP_AUTH_SLOT_SIZE);
+    if (pass)
+        Base64_Encode(reinterpret_cast<unsigned char*>(password),
+                      static_cast<unsigned int>(std::strlen(password)), encodedPassword);
+}
+
+void CLANDAPObj::MakeAuthField(unsigned char* field, unsigned short* length)
+{
+    if (!field || !length)
+        return;
+    *length = LANDAP_AUTH_FIELD_SIZE;
+    std::memcpy(field, encodedUser, LANDAP_AUTH_SLOT_SIZE);
+    std::memcpy(field + LANDAP_AUTH_SLOT_SIZE, encodedPassword, LANDAP_AUTH_SLOT_SIZE);
+}
+
+void CLANDAPObj::EncodeAuthValue(unsigned char* block, const char* user, const char* pass)
+{
+    EncodeIntoSlot(block, user);
+    EncodeIntoSlot(block + LANDAP_AUTH_SLOT_SIZE, pass);
+}
+
+void CLANDAPObj::WarnIfNoCredentials(uint16_t command)
+{
+    bool userMissing = encodedUser[0] == 0;
+    bool passwordMissing = encodedPassword[0] == 0;
+    bool warn = false;
+    if (command == LANDAP_CMD_ASSOCIATED_STATUS)
+        warn = userMissing || passwordMissing;
+    else if (WarnsWhenBothMissing(command))
+        warn = userMissing && passwordMissing;
+    if (warn)
+        printf("Authentication information does not exist!\n");
+}
+
+void CLANDAPObj::BuildDirectedHeader(uint16_t command, unsigned short seq, uint16_t bodyLength)
+{
+    BuildRequestHeader(&Packet().header, seq, command, macAddress, cameraIP, LANDAP_REQUEST_MARK,
+                       bodyLength);
+}
+
+int CLANDAPObj::ExchangeAuthOnly(uint16_t command, unsigned short seq, unsigned int replyLength,
+                                 unsigned long baseWait, unsigned short port)
+{
+    WarnIfNoCredentials(command);
+    _LANDAPPacket& packet = Packet();
+    BuildDirectedHeader(command, seq, 0);
+    unsigned short bodyLength = 0;
+    MakeAuthField(packet.body, &bodyLength);
+    packet.header.bodyLength.set(bodyLength);
+    return CommitData(&packet, packet.bytes(), replyLength, baseWait, 1, port);
+}
+
+int CLANDAPObj::CommitData(_LANDAPPacket* request, unsigned char* reply, unsigned int replyLength,
+                           unsigned long baseWait, int retry, unsigned short port)
+{
+    if (!request || !reply || replyLength == 0)
+        return 0;
+
+    CBCModule module;
+    module.Create(nullptr, 0, 0);
+    std::vector<unsigned char> scratch(std::max(replyLength, LANDAP_HEADER_SIZE), 0);
+
+    unsigned long wait = baseWait + RandomAddition();
+    int retriesLeft = kExchangeRetries;
+    int count = 0;
+    for (;;) {
+        module.Send(request->bytes(), request->datagramLength(), nullptr, port, 0);
+        count = module.Receive(wait, scratch.data(), replyLength, nullptr, nullptr, nullptr);
+        printf("Commit Data result:  %d bytes!\n", count);
+        if (count == static_cast<int>(replyLength))
+            break;
+        const LANDAPHeader* got = reinterpret_cast<const LANDAPHeader*>(scratch.data());
+        if (retry != 1 || got->errorCode.get() == LANDAP_ERR_NO_RETRY)
+            break;
+        if (--retriesLeft < 0)
+            break;
+        printf("Get iRet=%d != nRcvSize=%d, so Retry : last iRetry=%d\n", count,
+               static_cast<int>(replyLength), retriesLeft);
+        wait += RandomGrowth();
+    }
+    module.Destroy();
+
+    if (count != 0)
+        std::memcpy(reply, scratch.data(), replyLength);
+    return count;
+}
+
+bool CLANDAPObj::HasAcceptedHeader(int count, unsigned short seq)
+{
+    LANDAPHeader& reply = Packet().header;
+    return count >= 1 && reply.sequence.get() == seq && IsMACMatch(&reply.targetMAC);
+}
+
+int CLANDAPObj::ApplyGetRule(int count, unsigned short seq)
+{
+    if (!HasAcceptedHeader(count, seq) || Packet().header.errorCode.get() != LANDAP_ERR_SUCCESS)
+        return -1;
+    return 0;
+}
+
+int CLANDAPObj::ApplyActionRule(int count, unsigned short seq)
+{
+    if (!HasAcceptedHeader(count, seq))
+        return -1;
+    return ProcessResponse(&Packet());
+}
+
+int CLANDAPObj::ProcessResponse(_LANDAPPacket* reply)
+{
+    if (!reply)
+        return -3;
+    uint16_t error = reply->header.errorCode.get();
+    if (error == LANDAP_ERR_CODE2)
+        return 2;
+    if (error != LANDAP_ERR_SUCCESS)
+        return 1;
+
+    uint16_t bodyLength = reply->header.bodyLength.get();
+    if (bodyLength == 16) {
+        lastResult.failureCode = 0;
+        lastResult.resultValue = static_cast<int32_t>(le::load32(reply->body + 4));
+        lastResult.waitTime = static_cast<int32_t>(le::load32(reply->body + 8));
+        return 0;
+    }
+    lastResult.failureCode = bodyLength == 4 ? static_cast<int32_t>(le::load32(reply->body)) : 0;
+    lastResult.resultValue = 0;
+    lastResult.waitTime = 0;
+    return 1;
+}
+
+int CLANDAPObj::UpdateNetworkSetting(unsigned short seq)
+{
+    return UpdateCameraInfo(seq);
+}
+
+int CLANDAPObj::UpdateCameraInfo(unsigned short seq)
+{
+    LANDAPHeader request;
+    BuildRequestHeader(&request, seq, LANDAP_CMD_DEVICE_INFO, macAddress, cameraIP,
+                       LANDAP_REQUEST_MARK, 0);
+
+    CBCModule module;
+    unsigned int bindAddress = intfAddress;
+    module.Create(&bindAddress, 0, 0);
+
+    _LANDAPPacket& reply = Packet();
+    unsigned long wait = kBaseWait + RandomAddition();
+    int retriesLeft = kRefreshRetries;
+    int delivered = 0;
+    bool heard = false;
+    while (!heard) {
+        module.Send(reinterpret_cast<unsigned char*>(&request), LANDAP_HEADER_SIZE, nullptr,
+                    LANDAP_PORT, 0);
+        // Another camera's answer to its own request: listen again, without sending.
+        for (;;) {
+            delivered = module.Receive(wait, reply.bytes(), LANDAP_DEVICE_INFO_REPLY_SIZE, nullptr,
+                                       nullptr, nullptr);
+            if (delivered < 1 || MACEqual(reply.header.targetMAC, request.targetMAC))
+                break;
+        }
+        if (delivered >= 1) {
+            heard = true;
+        } else if (retriesLeft > 0) {
+            --retriesLeft;
+            printf("Retry %d time\n", kRefreshRetries - retriesLeft);
+            wait += RandomGrowth();
+        } else if (request.errorCode.get() == LANDAP_REQUEST_MARK) {
+            // Some cameras only answer a refresh that carries no request mark.
+            request.errorCode.set(0);
+            wait = kBaseWait + RandomAddition();
+            retriesLeft = kRefreshRetries;
+        } else {
+            break;
+        }
+    }
+    module.Destroy();
+
+    // A reply cut short would leave older bytes in the body: only a whole
+    // one is stored.
+    if (delivered != static_cast<int>(LANDAP_DEVICE_INFO_REPLY_SIZE) ||
+        reply.header.bodyLength.get() != LANDAP_DEVICE_INFO_SIZE ||
+        reply.header.sequence.get() != seq || !IsMACMatch(&reply.header.targetMAC) ||
+        reply.header.errorCode.get() != LANDAP_ERR_SUCCESS)
+        return 0;
+
+    StoreCamInfo(reinterpret_cast<_LANDAP_Device_Info*>(reply.body));
+    return 1;
+}
+
+int CLANDAPObj::AnswerSupportedFromCache(unsigned short* list, int* count)
+{
+    if (supportedCount > *count) {
+        *count = supportedCount;
+        return -6;
+    }
+    std::memcpy(list, supportedCommands, sizeof(uint16_t) * supportedCount);
+    *count = supportedCount;
+    return 0;
+}
+
+int CLANDAPObj::GetSupportedCommand(unsigned short* list, int* count, unsigned short seq)
+{
+    if (!list)
+        return -1;
+    WarnIfNoCredentials(LANDAP_CMD_SUPPORTED);
+    if (supportedCount != 0)
+        return AnswerSupportedFromCache(list, count);
+
+    _LANDAPPacket& packet = Packet();
+    BuildDirectedHeader(LANDAP_CMD_SUPPORTED, seq, 0);
+    unsigned short bodyLength = 0;
+    MakeAuthField(packet.body, &bodyLength);
+    packet.header.bodyLength.set(bodyLength);
+
+    unsigned long wait = kBaseWait + RandomAddition();
+    CBCModule module;
+    module.Create(nullptr, 0, 0);
+    unsigned char replyBuffer[kSupportedReplySize] = {};
+
+    int received = 0;
+    for (int sends = 0; sends < kSupportedListSends; ++sends) {
+        if (sends > 0)
+            wait += RandomGrowth();
+        module.Send(packet.bytes(), packet.datagramLength(), nullptr, LANDAP_PORT, 0);
+        received = module.Receive(wait, replyBuffer, kSupportedReplySize, nullptr, nullptr, nullptr);
+        if (received != 0)
+            break;
+    }
+    module.Destroy();
+    if (received <= 0)
+        return -1;
+
+    const LANDAPHeader* reply = reinterpret_cast<const LANDAPHeader*>(replyBuffer);
+    uint16_t error = reply->errorCode.get();
+    MAC_ADDR replyMAC = reply->targetMAC;
+    if (error != LANDAP_ERR_SUCCESS || reply->sequence.get() != seq ||
+        !IsMACMatch(&replyMAC))
+        return error == LANDAP_ERR_NO_RETRY ? 3 : 2;
+
+    const unsigned maxEntries = (kSupportedReplySize - LANDAP_HEADER_SIZE) / 2;
+    unsigned entries = std::min<unsigned>(reply->bodyLength.get() / 2, maxEntries);
+    for (unsigned i = 0; i < entries; ++i) {
+        uint16_t code = le::load16(replyBuffer + LANDAP_HEADER_SIZE + 2 * i);
+        if (code >= LANDAP_CMD_GET_ADV_NETWORK && code <= LANDAP_CMD_NETWORK_STATUS &&
+            supportedCount < kMaxSupportedCommands)
+            supportedCommands[supportedCount++] = code;
+    }
+    return AnswerSupportedFromCache(list, count);
+}

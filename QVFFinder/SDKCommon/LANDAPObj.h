@@ -1,0 +1,67 @@
+// A LANDAP camera: its device information, the buffer its requests are
+// built and its replies received in, its encoded credentials, its last
+// command result and the caches some commands keep.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "LANCamObject.h"
+#include "LANDAPPacket.h"
+
+class CLANDAPObj : public CLANCamObject {
+public:
+    // Per-attempt reply waits in milliseconds, before the random addition.
+    static constexpr unsigned long kBaseWait = 1800;
+    static constexpr unsigned long kServiceBaseWait = 2000;
+    static constexpr int kMaxSupportedCommands = 128;
+
+    CLANDAPObj();
+    ~CLANDAPObj() override;
+
+    int AssignInitData(unsigned char* body, unsigned long length, MAC_ADDR* mac,
+                       unsigned int* localAddr) override;
+    void SetAuthentication(const char* user, const char* password) override;
+    int UpdateNetworkSetting(unsigned short seq) override;
+
+    void StoreCamInfo(_LANDAP_Device_Info* info);
+
+    // Credentials
+    void MakeAuthField(unsigned char* field, unsigned short* length);
+    static void EncodeAuthValue(unsigned char* block, const char* user, const char* password);
+
+    // The directed exchange and its reply rules
+    int CommitData(_LANDAPPacket* request, unsigned char* reply, unsigned int replyLength,
+                   unsigned long baseWait, int retry, unsigned short port);
+    int ProcessResponse(_LANDAPPacket* reply);
+    int UpdateCameraInfo(unsigned short seq);
+    int GetSupportedCommand(unsigned short* list, int* count, unsigned short seq);
+
+    const _LANDAP_Device_Info& DeviceInfo() const { return deviceInfo; }
+    const _CmdResult& LastResult() const { return lastResult; }
+    void ClearLastResult() { lastResult = _CmdResult{}; }
+
+protected:
+    // The packet buffer, made on first use: a camera that is only listed
+    // never needs its 64 KiB.
+    _LANDAPPacket& Packet();
+
+    void WarnIfNoCredentials(uint16_t command);
+    // Fills the header of a directed request in the packet buffer.
+    void BuildDirectedHeader(uint16_t command, unsigned short seq, uint16_t bodyLength);
+    // Sends a request whose body is only the authentication field.
+    int ExchangeAuthOnly(uint16_t command, unsigned short seq, unsigned int replyLength,
+                         unsigned long baseWait, unsigned short port);
+    bool HasAcceptedHeader(int count, unsigned short seq);
+    int ApplyGetRule(int count, unsigned short seq);
+    int ApplyActionRule(int count, unsigned short seq);
+    int AnswerSupportedFromCache(unsigned short* list, int* count);
+
+    _CmdResult lastResult = {};
+    _LANDAP_Device_Info deviceInfo = {};
+    std::unique_ptr<_LANDAPPacket> packetBuffer;
+    unsigned char encodedUser[1024] = {};
+    unsigned char encodedPassword[1024] = {};
+    uint16_t supportedCommands[kMaxSupportedCommands] = {};
+    int supportedCount = 0;
+};

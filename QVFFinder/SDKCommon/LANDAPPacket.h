@@ -1,0 +1,150 @@
+// LANDAP wire records: the 22-byte header, the constants and command codes,
+// and the 312-byte device information that answers command 0xA1.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ByteOrder.h"
+#include "QVFLANFinderLib.h"  // MAC_ADDR
+
+constexpr uint16_t LANDAP_REQUEST_MAGIC = 0xFDFD;
+constexpr uint16_t LANDAP_REPLY_MAGIC = 0xFEEE;
+constexpr uint16_t LANDAP_REQUEST_MARK = 0x7777;  // errorCode of a directed request
+constexpr uint16_t LANDAP_PROTO_VERSION = 1;
+constexpr uint16_t LANDAP_PORT = 62976;          // 0xF600
+constexpr uint16_t LANDAP_SERVICE_PORT = 62977;  // 0xF601, the Tilvo service
+constexpr unsigned LANDAP_HEADER_SIZE = 22;
+constexpr unsigned LANDAP_PACKET_BUFFER_SIZE = 65536;
+constexpr unsigned LANDAP_AUTH_FIELD_SIZE = 128;
+constexpr unsigned LANDAP_AUTH_SLOT_SIZE = 64;
+
+// Error codes of a reply that the system tells apart.
+constexpr uint16_t LANDAP_ERR_SUCCESS = 0;
+constexpr uint16_t LANDAP_ERR_CODE2 = 2;      // action commands report it as their own result
+constexpr uint16_t LANDAP_ERR_NO_RETRY = 4;   // the exchange stops retrying
+
+// Command codes sent by the system.
+enum LANDAPCommand : uint16_t {
+    LANDAP_CMD_DEVICE_INFO = 0xA1,
+    LANDAP_CMD_SET_BASIC = 0xA2,
+    LANDAP_CMD_VERIFY_AUTH = 0xA3,
+    LANDAP_CMD_CHANGE_ADMIN = 0xA4,
+    LANDAP_CMD_SUPPORTED = 0xA5,
+    LANDAP_CMD_GET_ADV_NETWORK = 0xA6,
+    LANDAP_CMD_SET_ADV_NETWORK = 0xA7,
+    LANDAP_CMD_GET_WIRELESS = 0xA8,
+    LANDAP_CMD_SET_WIRELESS = 0xA9,
+    LANDAP_CMD_RESET = 0xAA,
+    LANDAP_CMD_FACTORY_RESET = 0xAB,
+    LANDAP_CMD_GET_DATETIME = 0xAC,
+    LANDAP_CMD_SET_DATETIME = 0xAD,
+    LANDAP_CMD_SITE_SURVEY = 0xAE,
+    LANDAP_CMD_GET_SIMPLE_WIRELESS = 0xAF,
+    LANDAP_CMD_SET_SIMPLE_WIRELESS = 0xB0,
+    LANDAP_CMD_INIT_SITE_SURVEY = 0xB1,
+    LANDAP_CMD_ASSOCIATED_STATUS = 0xB2,
+    LANDAP_CMD_COMMIT = 0xC0,
+    LANDAP_CMD_NETWORK_STATUS = 0xC9,
+    LANDAP_CMD_TILVO_ENABLED = 0xD1,
+    LANDAP_CMD_TILVO_ENABLE = 0xD2,
+    LANDAP_CMD_TILVO_PROC_STATE = 0x102,
+    LANDAP_CMD_TILVO_URL = 0x105,
+};
+
+// FF:FF:FF:FF:FF:FF, the target of a discovery request.
+extern const MAC_ADDR g_NULLMac;
+
+bool MACEqual(const MAC_ADDR& a, const MAC_ADDR& b);
+
+// The 22-byte header of every LANDAP datagram.
+struct LANDAPHeader {
+    Le16 magic;
+    Le16 sequence;
+    Le16 command;
+    MAC_ADDR targetMAC;
+    InAddr4 cameraIP;
+    Le16 errorCode;
+    Le16 protoVersion;
+    Le16 bodyLength;
+};
+
+static_assert(sizeof(MAC_ADDR) == 6, "MAC_ADDR is 6 bytes");
+static_assert(sizeof(LANDAPHeader) == LANDAP_HEADER_SIZE, "header is 22 bytes");
+static_assert(offsetof(LANDAPHeader, magic) == 0, "header layout");
+static_assert(offsetof(LANDAPHeader, sequence) == 2, "header layout");
+static_assert(offsetof(LANDAPHeader, command) == 4, "header layout");
+static_assert(offsetof(LANDAPHeader, targetMAC) == 6, "header layout");
+static_assert(offsetof(LANDAPHeader, cameraIP) == 12, "header layout");
+static_assert(offsetof(LANDAPHeader, errorCode) == 16, "header layout");
+static_assert(offsetof(LANDAPHeader, protoVersion) == 18, "header layout");
+static_assert(offsetof(LANDAPHeader, bodyLength) == 20, "header layout");
+
+// A header followed by its body. A camera object keeps one in a 65536-byte
+// buffer, so the body holds whatever fits behind the header.
+struct _LANDAPPacket {
+    LANDAPHeader header;
+    uint8_t body[LANDAP_PACKET_BUFFER_SIZE - LANDAP_HEADER_SIZE];
+
+    uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this); }
+    const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(this); }
+    unsigned datagramLength() const { return LANDAP_HEADER_SIZE + header.bodyLength.get(); }
+};
+
+static_assert(offsetof(_LANDAPPacket, body) == LANDAP_HEADER_SIZE, "body follows the header");
+static_assert(sizeof(_LANDAPPacket) == LANDAP_PACKET_BUFFER_SIZE, "packet buffer size");
+
+// Fills the header of a request.
+void BuildRequestHeader(LANDAPHeader* header, uint16_t sequence, uint16_t command,
+                        const MAC_ADDR& target, uint32_t cameraIP, uint16_t errorCode,
+                        uint16_t bodyLength);
+
+// Device information, the body of every reply to command 0xA1.
+struct _LANDAP_Device_Info {
+    char identText1[64];
+    char identText2[64];
+    char modelName[32];
+    char identText3[32];
+    Le16 identWord;
+    Le32 identValue;
+    MAC_ADDR macAddress;
+    // From here to dhcpEnabled the layout is the basic settings body.
+    char cameraName[64];
+    InAddr4 ipAddress;
+    Le16 webPort;
+    uint8_t flags1;
+    uint8_t flags2;
+    InAddr4 subnetMask;
+    InAddr4 gateway;
+    InAddr4 dns1;
+    InAddr4 dns2;
+    uint8_t dhcpEnabled;
+    // The first 19 bytes of the date/time record.
+    char clockText[16];
+    Le16 clockWord;
+    uint8_t clockByte;
+};
+
+static_assert(sizeof(_LANDAP_Device_Info) == 312, "device information is 312 bytes");
+static_assert(offsetof(_LANDAP_Device_Info, identText2) == 64, "device info layout");
+static_assert(offsetof(_LANDAP_Device_Info, modelName) == 128, "device info layout");
+static_assert(offsetof(_LANDAP_Device_Info, identText3) == 160, "device info layout");
+static_assert(offsetof(_LANDAP_Device_Info, identWord) == 192, "device info layout");
+static_assert(offsetof(_LANDAP_Device_Info, identValue) == 194, "device info layout");
+static_assert(offsetof(_LANDAP_Device_Info, macAddress) == 198, "device info layout");
+static_assert(offsetof(_LANDAP_Device_Info, cameraName) == 204, "device info layout");
+static_assert(offsetof(_LANDAP_Device_Info, ipAddress) == 268, "device info layout");
+static_assert(offsetof(_LANDAP_Device_Info, webPort) == 272, "device info layout");
+static_assert(offsetof(_LANDAP_Device_Info, flags1) == 274, "device info layout");
+static_assert(offsetof(_LANDAP_Device_Info, flags2) == 275, "device info layout");
+static_assert(offsetof(_LANDAP_Device_Info, subnetMask) == 276, "device info layout");
+static_assert(offsetof(_LANDAP_Device_Info, gateway) == 280, "device info layout");
+static_assert(offsetof(_LANDAP_Device_Info, dns1) == 284, "device info layout");
+static_assert(offsetof(_LANDAP_Device_Info, dns2) == 288, "device info layout");
+static_assert(offsetof(_LANDAP_Device_Info, dhcpEnabled) == 292, "device info layout");
+static_assert(offsetof(_LANDAP_Device_Info, clockText) == 293, "device info layout");
+static_assert(offsetof(_LANDAP_Device_Info, clockWord) == 309, "device info layout");
+static_assert(offsetof(_LANDAP_Device_Info, clockByte) == 311, "device info layout");
+
+constexpr unsigned LANDAP_DEVICE_INFO_SIZE = sizeof(_LANDAP_Device_Info);
+constexpr unsigned LANDAP_DEVICE_INFO_REPLY_SIZE = LANDAP_HEADER_SIZE + LANDAP_DEVICE_INFO_SIZE;  // 334

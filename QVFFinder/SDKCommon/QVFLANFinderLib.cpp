@@ -1,0 +1,233 @@
+// The exported QVF functions and the finder's conversions between the
+// exported records and the LANDAP ones.
+#include "QVFLANFinderLib.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "BCCommon.h"
+#include "LANCamFinder.h"
+
+namespace {
+
+constexpr int kRecordTooSmall = -122;
+
+// The one diagnostic of the interface layer.
+void ReportBadParameter()
+{
+    printf("QVF Lib: Error of parameter!\n");
+}
+
+// Copies the dotted text of an address with its terminator; bytes after
+// the terminator keep what the caller had there.
+void WriteAddressText(char (&field)[16], uint32_t address)
+{
+    const char* text = inet_ltoa(address);
+    std::memcpy(field, text, std::strlen(text) + 1);
+}
+
+}  // namespace
+
+// Copies the camera's result words to the caller and, after a success,
+// waits as long as the camera asked. Every command that changes something
+// ends with it.
+void ProcessResult(CLANCamFinder* finder, int index, int status, _QVFFinderResult* result,
+                   int noWait)
+{
+    _CmdResult last;
+    if (!finder->Manager().GetLastCmdResult(index, &last))
+        return;
+    if (result) {
+        le::store32(&result->failureCode, static_cast<uint32_t>(last.failureCode));
+        le::store32(&result->resultValue, static_cast<uint32_t>(last.resultValue));
+        le::store32(&result->waitTime, static_cast<uint32_t>(last.waitTime));
+    }
+    if (status != 0)
+        return;
+    if (last.waitTime != 0 && noWait == 0)
+        usleep(static_cast<useconds_t>(static_cast<uint32_t>(last.waitTime)) * 1000);
+}
+
+CLANCamFinder::CLANCamFinder() {}
+
+CLANCamFinder::~CLANCamFinder() {}
+
+int CLANCamFinder::WrapCameraInfo(int index, void* record, uint32_t* size)
+{
+    CLANDAPObj* camera = cameraManager.GetLANDAPObj(index);
+    if (!camera)
+        return -1;
+    if (!record || *size < QVF_CAMINFO_SIZE) {
+        *size = QVF_CAMINFO_SIZE;
+        return kRecordTooSmall;
+    }
+    _LANDAP_Device_Info info = camera->DeviceInfo();
+    WrapLANDAPCamInfo(record, &info);
+    return 0;
+}
+
+void CLANCamFinder::WrapLANDAPCamInfo(void* record, void* deviceInfo)
+{
+    if (!record || !deviceInfo)
+        return;
+    _QVFCamInfo* out = static_cast<_QVFCamInfo*>(record);
+    _LANDAP_Device_Info* info = static_cast<_LANDAP_Device_Info*>(deviceInfo);
+
+    le::store32(&out->header.version, QVF_SETTINGS_VERSION);
+    le::store32(&out->header.bodySize, QVF_CAMINFO_BODY_SIZE);
+    le::store32(&out->dhcpEnabled, info->dhcpEnabled);
+    WriteAddressText(out->ipAddress, info->ipAddress.get());
+    WriteAddressText(out->subnetMask, info->subnetMask.get());
+    WriteAddressText(out->gateway, info->gateway.get());
+    WriteAddressText(out->dns1, info->dns1.get());
+    WriteAddressText(out->dns2, info->dns2.get());
+    // The two flag bytes change places in the exported record.
+    out->flags2 = info->flags2;
+    out->flags1 = info->flags1;
+    std::memcpy(out->cameraName, info->cameraName, sizeof out->cameraName);
+    le::store16(&out->webPort, info->webPort.get());
+    out->macAddress = info->macAddress;
+    std::memcpy(out->identText1, info->identText1, sizeof out->identText1);
+    std::memcpy(out->identText2, info->identText2, sizeof out->identText2);
+    std::memcpy(out->modelName, info->modelName, sizeof out->modelName);
+    std::memcpy(out->identText3, info->identText3, sizeof out->identText3);
+    le::store16(&out->identWord, info->identWord.get());
+    le::store32(&out->identValue, info->identValue.get());
+    uint32_t clock = 0;
+    if (LANDAPTimeToSystemTime(info->clockText, &clock) != 0)
+        le::store32(&out->clockTime, clock);
+    le::store16(&out->clockWord, info->clockWord.get());
+    out->clockByte = info->clockByte;
+}
+
+int CLANCamFinder::SetAuthentication(int index, const char* user, const char* pass)
+{
+    std::memset(userName, 0, sizeof userName);
+    std::memset(password, 0, sizeof password);
+    // The fields hold 127 characters and the terminator; longer texts are cut.
+    if (user)
+        std::strncpy(userName, user, sizeof userName - 1);
+    if (pass)
+        std::strncpy(password, pass, sizeof password - 1);
+    return cameraManager.SetAuthentication(index, userName, password);
+}
+
+extern "C" {
+
+QVFFinderHandle QVFCreateFinder(void)
+{
+    return new (std::nothrow) CLANCamFinder();
+}
+
+void QVFDestroyFinder(QVFFinderHandle finder)
+{
+    delete finder;
+}
+
+int QVFFinderSearch(QVFFinderHandle finder, int flag)
+{
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    if (flag != 0)
+        return QVF_ERR_FAILED;
+    int answered = finder->Manager().Refresh(CLANCamFinder::kSearchTimeMs, nullptr, nullptr);
+    return answered ? QVF_OK : QVF_ERR_FAILED;
+}
+
+int QVFGetCameraNum(QVFFinderHandle finder)
+{
+    if (!finder) {
+        ReportBadParameter();
+        return 0;
+    }
+    return finder->Manager().GetCameraNum();
+}
+
+int QVFGetCameraInfo(QVFFinderHandle finder, int index, _QVFCamSettings* record, uint32_t* size)
+{
+    if (!size)
+        return QVF_ERR_NULL_POINTER;
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    if (finder->Manager().UpdateCameraNetwork(index) != 1)
+        return QVF_ERR_FAILED;
+    int result = finder->WrapCameraInfo(index, record, size);
+    if (result == kRecordTooSmall)
+        return QVF_ERR_TOO_SMALL;
+    return result == 0 ? QVF_OK : QVF_ERR_FAILED;
+}
+
+int QVFGetCameraInfoL(QVFFinderHandle finder, int index, _QVFCamSettings* record, uint32_t* size)
+{
+    if (!size)
+        return QVF_ERR_NULL_POINTER;
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    int result = finder->WrapCameraInfo(index, record, size);
+    if (result == kRecordTooSmall)
+        return QVF_ERR_TOO_SMALL;
+    return result == 0 ? QVF_OK : QVF_ERR_FAILED;
+}
+
+int QVFGetCameraMAC(QVFFinderHandle finder, int index, MAC_ADDR* mac)
+{
+    if (!mac)
+        return QVF_ERR_NULL_POINTER;
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    MAC_ADDR found;
+    if (!finder->Manager().GetCameraMAC(index, &found))
+        return QVF_ERR_FAILED;
+    *mac = found;
+    return QVF_OK;
+}
+
+int QVFFindCameraIdxByMAC(QVFFinderHandle finder, MAC_ADDR* mac)
+{
+    if (!mac)
+        return QVF_ERR_FAILED;
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    MAC_ADDR wanted = *mac;
+    return finder->Manager().FindCamIdxByMAC(&wanted);
+}
+
+int QVFSetFinderCamAuth(QVFFinderHandle finder, int index, const char* user, const char* password)
+{
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    return finder->SetAuthentication(index, user, password) ? QVF_OK : QVF_ERR_FAILED;
+}
+
+int QVFGetLANDAPOptionCmd(QVFFinderHandle finder, int index, unsigned short* codes, int* count)
+{
+    if (!codes || !count)
+        return QVF_ERR_NULL_POINTER;
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    int entries = *count;
+    int result = finder->Manager().GetSupportedCommand(index, codes, entries);
+    *count = entries;  // unchanged unless the camera's list was at hand
+    if (result == 0)
+        return QVF_OK;
+    return result == -6 ? QVF_ERR_TOO_SMALL : QVF_ERR_FAILED;
+}
+
+}  // extern "C"

@@ -1,0 +1,159 @@
+/* Camera finder library: finds LANDAP network cameras on the local network
+ * and reads and changes their settings. Plain C; usable from C++. */
+#ifndef QVF_LAN_FINDER_LIB_H
+#define QVF_LAN_FINDER_LIB_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define QVF_EXPORT __attribute__((visibility("default")))
+#else
+#define QVF_EXPORT
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__cplusplus)
+#define QVF_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
+#else
+#define QVF_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
+#endif
+
+/* Result codes of the exported functions. */
+#define QVF_OK 0
+#define QVF_ERR_FAILED (-1)          /* no such camera, no valid reply, refused, bad record */
+#define QVF_ERR_AUTH (-2)            /* credentials refused, or error code 2 from the camera */
+#define QVF_ERR_NULL_POINTER (-3)    /* a required pointer is null; nothing was sent */
+#define QVF_ERR_TOO_SMALL (-4)       /* buffer too small; the size needed was written back */
+#define QVF_ERR_CAP_TOO_SMALL (-6)   /* the same, from QVFGetWirelessCapability */
+#define QVF_ERR_NOTHING (-7)         /* no reply, no DHCP server, or no free address */
+#define QVF_ERR_AUTH_LOCKED (-8)     /* the camera answered the verification with error code 4 */
+
+/* The finder handle. Opaque: made by QVFCreateFinder, released by
+ * QVFDestroyFinder, and used by one thread at a time. */
+typedef struct CLANCamFinder* QVFFinderHandle;
+
+#pragma pack(push, 1)
+
+/* A 6-byte hardware address in transmission order. */
+typedef struct MAC_ADDR {
+    unsigned char addr[6];
+} MAC_ADDR;
+
+/* Header of every settings record: version 1 and the size of the body
+ * that follows. */
+typedef struct _QVFCamSettings {
+    uint32_t version;
+    uint32_t bodySize;
+} _QVFCamSettings;
+
+#define QVF_SETTINGS_VERSION 1u
+
+/* The camera information record (376 bytes), filled by QVFGetCameraInfo
+ * and QVFGetCameraInfoL and read by QVFSetCameraInfo. Integers are
+ * little-endian. Reserved bytes are never written. */
+typedef struct _QVFCamInfo {
+    _QVFCamSettings header;   /* version 1, bodySize 368 */
+    uint32_t dhcpEnabled;     /* the camera's DHCP byte, zero-extended */
+    char ipAddress[16];       /* dotted-decimal text */
+    char subnetMask[16];
+    char gateway[16];
+    char dns1[16];
+    char dns2[16];
+    uint8_t flags2;
+    uint8_t flags1;           /* bit 1: the flag shown by the wizard */
+    uint8_t reserved1[2];
+    char cameraName[64];
+    uint16_t webPort;
+    uint8_t reserved2[2];
+    MAC_ADDR macAddress;
+    char identText1[64];
+    char identText2[64];
+    char modelName[32];
+    char identText3[32];
+    uint16_t identWord;
+    uint32_t identValue;
+    uint32_t clockTime;       /* the camera's clock, seconds since 1970 UTC */
+    uint16_t clockWord;
+    uint8_t clockByte;
+    uint8_t reserved3;
+} _QVFCamInfo;
+
+#define QVF_CAMINFO_BODY_SIZE 368u
+#define QVF_CAMINFO_SIZE 376u
+
+/* The camera's result words of the last command, handed to the caller of
+ * every command that changes something. */
+typedef struct _QVFFinderResult {
+    int32_t failureCode;      /* the camera's refusal code; 0 after success */
+    int32_t resultValue;
+    uint32_t waitTime;        /* milliseconds the camera asked to wait */
+} _QVFFinderResult;
+
+#pragma pack(pop)
+
+QVF_STATIC_ASSERT(sizeof(MAC_ADDR) == 6, "MAC_ADDR is 6 bytes");
+QVF_STATIC_ASSERT(sizeof(_QVFCamSettings) == 8, "settings header is 8 bytes");
+QVF_STATIC_ASSERT(sizeof(_QVFFinderResult) == 12, "command result is 12 bytes");
+QVF_STATIC_ASSERT(offsetof(_QVFFinderResult, resultValue) == 4, "command result layout");
+QVF_STATIC_ASSERT(offsetof(_QVFFinderResult, waitTime) == 8, "command result layout");
+QVF_STATIC_ASSERT(sizeof(_QVFCamInfo) == QVF_CAMINFO_SIZE, "camera information is 376 bytes");
+QVF_STATIC_ASSERT(offsetof(_QVFCamInfo, dhcpEnabled) == 8, "camera information layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamInfo, ipAddress) == 12, "camera information layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamInfo, subnetMask) == 28, "camera information layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamInfo, gateway) == 44, "camera information layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamInfo, dns1) == 60, "camera information layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamInfo, dns2) == 76, "camera information layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamInfo, flags2) == 92, "camera information layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamInfo, flags1) == 93, "camera information layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamInfo, cameraName) == 96, "camera information layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamInfo, webPort) == 160, "camera information layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamInfo, macAddress) == 164, "camera information layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamInfo, identText1) == 170, "camera information layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamInfo, identText2) == 234, "camera information layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamInfo, modelName) == 298, "camera information layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamInfo, identText3) == 330, "camera information layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamInfo, identWord) == 362, "camera information layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamInfo, identValue) == 364, "camera information layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamInfo, clockTime) == 368, "camera information layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamInfo, clockWord) == 372, "camera information layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamInfo, clockByte) == 374, "camera information layout");
+
+/* ---- Finder handle, search and camera list ---- */
+
+/* A new finder with an empty registry; nothing is sent until a search. */
+QVF_EXPORT QVFFinderHandle QVFCreateFinder(void);
+/* Releases the finder and every camera of its registry. Null is ignored. */
+QVF_EXPORT void QVFDestroyFinder(QVFFinderHandle finder);
+/* Broadcasts one discovery and collects answers for 3 seconds. flag must be
+ * 0. Returns 0 when anything answered, -1 otherwise. */
+QVF_EXPORT int QVFFinderSearch(QVFFinderHandle finder, int flag);
+/* The number of cameras found by the last search. */
+QVF_EXPORT int QVFGetCameraNum(QVFFinderHandle finder);
+/* Refreshes the camera's information with a directed request, then fills
+ * the 376-byte record. -4 with *size set to 376 when it is too small. */
+QVF_EXPORT int QVFGetCameraInfo(QVFFinderHandle finder, int index, _QVFCamSettings* record,
+                                uint32_t* size);
+/* The same from the information already held, without a request. */
+QVF_EXPORT int QVFGetCameraInfoL(QVFFinderHandle finder, int index, _QVFCamSettings* record,
+                                 uint32_t* size);
+QVF_EXPORT int QVFGetCameraMAC(QVFFinderHandle finder, int index, MAC_ADDR* mac);
+/* The index of the camera with this hardware address, or -1. */
+QVF_EXPORT int QVFFindCameraIdxByMAC(QVFFinderHandle finder, MAC_ADDR* mac);
+/* The credentials later requests to this camera carry (null sets empty).
+ * They hold until the next search. */
+QVF_EXPORT int QVFSetFinderCamAuth(QVFFinderHandle finder, int index, const char* user,
+                                   const char* password);
+/* The command codes the camera supports. *count: entries provided on entry;
+ * entries copied, or needed (with -4), on return. */
+QVF_EXPORT int QVFGetLANDAPOptionCmd(QVFFinderHandle finder, int index, unsigned short* codes,
+                                     int* count);
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+#endif /* QVF_LAN_FINDER_LIB_H */
