@@ -22,6 +22,7 @@ public:
     int WrapCameraInfo(int index, void* record, uint32_t* size);
     static void WrapLANDAPCamInfo(void* record, void* deviceInfo);
     int SetAuthentication(int index, const char* user, const char* password);
+    int SetCameraSetting(int index, _QVFCamSettings* settings, unsigned long size);
 
     CLANDAPMgr& Manager() { return cameraManager; }
 
@@ -30,6 +31,11 @@ private:
     char userName[128] = {};
     char password[128] = {};
 };
+
+// Copies the camera's last command result to the caller and, after a
+// success (status 0), waits the time the camera asked for unless noWait.
+void ProcessResult(CLANCamFinder* finder, int index, int status, _QVFFinderResult* result,
+                   int noWait);
 
 // ---------------------------------------------------------------------------
 // LANDAP time text: 14 digits of local time, "YYYYMMDDhhmmss", NUL-terminated

@@ -100,3 +100,37 @@ int CLANDAPMgr::GetSupportedCommand(int index, unsigned short* list, int& count)
     int result = camera->GetSupportedCommand(list, &count, TakeSequence());
     return result == 0 || result == -6 ? result : -1;
 }
+
+CLANDAPObj* CLANDAPMgr::ActionTarget(int index)
+{
+    CLANDAPObj* camera = GetLANDAPObj(index);
+    if (camera)
+        camera->ClearLastResult();
+    return camera;
+}
+
+int CLANDAPMgr::SetCameraSetting(int index, _LANDAP_Basic_Set* set)
+{
+    if (!set)
+        return -1;
+    CLANDAPObj* camera = ActionTarget(index);
+    return camera ? camera->SetCameraSetting(set, TakeSequence()) : -1;
+}
+
+int CLANDAPMgr::CommitSettings(int index)
+{
+    CLANDAPObj* camera = ActionTarget(index);
+    return camera ? camera->CommitSettings(TakeSequence()) : -1;
+}
+
+int CLANDAPMgr::ResetCamera(int index)
+{
+    CLANDAPObj* camera = ActionTarget(index);
+    return camera ? camera->ResetCamera(TakeSequence()) : -1;
+}
+
+int CLANDAPMgr::FactoryResetCamera(int index)
+{
+    CLANDAPObj* camera = ActionTarget(index);
+    return camera ? camera->FactoryResetCamera(TakeSequence()) : -1;
+}

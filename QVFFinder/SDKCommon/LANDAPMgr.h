@@ -21,10 +21,20 @@ public:
 
     int GetSupportedCommand(int index, unsigned short* list, int& count);
 
+    int SetCameraSetting(int index, _LANDAP_Basic_Set* set);
+    int CommitSettings(int index);
+    int ResetCamera(int index);
+    int FactoryResetCamera(int index);
+
     CLANDAPObj* GetLANDAPObj(int index);
 
     static int FoundCamera(void* userData, unsigned char* data, unsigned long length,
                            sockaddr_in* sender, uint32_t* localAddress);
     int DoFoundCamera(unsigned char* data, unsigned long length, sockaddr_in* sender,
                       uint32_t* localAddress);
+
+private:
+    // The camera an action command goes to, with its last result cleared so
+    // that afterwards it holds this command's result or zeros.
+    CLANDAPObj* ActionTarget(int index);
 };

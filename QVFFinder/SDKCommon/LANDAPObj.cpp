@@ -165,6 +165,27 @@ int CLANDAPObj::ExchangeAuthOnly(uint16_t command, unsigned short seq, unsigned 
     return CommitData(&packet, packet.bytes(), replyLength, baseWait, 1, port);
 }
 
+int CLANDAPObj::ExchangeWithData(uint16_t command, unsigned short seq, const void* data,
+                                 unsigned size, unsigned int replyLength, unsigned long baseWait,
+                                 unsigned short port)
+{
+    WarnIfNoCredentials(command);
+    _LANDAPPacket& packet = Packet();
+    uint16_t bodyLength = static_cast<uint16_t>(LANDAP_AUTH_FIELD_SIZE + size);
+    BuildDirectedHeader(command, seq, bodyLength);
+    std::memset(packet.body, 0, bodyLength);
+    unsigned short authLength = 0;
+    MakeAuthField(packet.body, &authLength);
+    std::memcpy(packet.body + LANDAP_AUTH_FIELD_SIZE, data, size);
+    return CommitData(&packet, packet.bytes(), replyLength, baseWait, 1, port);
+}
+
+int CLANDAPObj::RunActionCommand(uint16_t command, unsigned short seq)
+{
+    int count = ExchangeAuthOnly(command, seq, LANDAP_ACTION_REPLY_SIZE, kBaseWait, LANDAP_PORT);
+    return ApplyActionRule(count, seq);
+}
+
 int CLANDAPObj::CommitData(_LANDAPPacket* request, unsigned char* reply, unsigned int replyLength,
                            unsigned long baseWait, int retry, unsigned short port)
 {
@@ -361,4 +382,73 @@ int CLANDAPObj::GetSupportedCommand(unsigned short* list, int* count, unsigned s
             supportedCommands[supportedCount++] = code;
     }
     return AnswerSupportedFromCache(list, count);
+}
+
+int CLANDAPObj::SetCameraSetting(_LANDAP_Basic_Set* set, unsigned short seq)
+{
+    _LANDAP_Basic_Set body = *set;
+    body.flags1 = 0;  // the flag bytes are not transmitted
+    body.flags2 = 0;
+    int count = ExchangeWithData(LANDAP_CMD_SET_BASIC, seq, &body, sizeof body,
+                                 LANDAP_ACTION_REPLY_SIZE, kBaseWait, LANDAP_PORT);
+    return ApplyActionRule(count, seq);
+}
+
+int CLANDAPObj::SetNetworkSetting(_NetworkSetting* setting, unsigned short seq)
+{
+    int refused = CLANCamObject::SetNetworkSetting(setting, seq);
+    if (refused != 0)
+        return refused;
+    _LANDAP_Basic_Set set = {};
+    set.ipAddress.set(setting->ipAddress);
+    set.subnetMask.set(setting->subnetMask);
+    set.gateway.set(setting->gateway);
+    set.dns1.set(setting->dns1);
+    set.dns2.set(setting->dns2);
+    set.dhcpEnabled = static_cast<uint8_t>(setting->dhcpEnabled & 0xFF);
+    return SetCameraSetting(&set, seq);
+}
+
+int CLANDAPObj::ChangeAdminPassword(const char* user, const char* pass, unsigned short seq)
+{
+    unsigned char newPair[LANDAP_AUTH_FIELD_SIZE];
+    EncodeAuthValue(newPair, user, pass);
+    // Without a new user name the camera keeps its current one.
+    if (!user)
+        std::memcpy(newPair, encodedUser, LANDAP_AUTH_SLOT_SIZE);
+    int count = ExchangeWithData(LANDAP_CMD_CHANGE_ADMIN, seq, newPair, sizeof newPair,
+                                 LANDAP_ACTION_REPLY_SIZE, kBaseWait, LANDAP_PORT);
+    return ApplyActionRule(count, seq);
+}
+
+int CLANDAPObj::VerifyAuthorization(unsigned short seq)
+{
+    int count = ExchangeAuthOnly(LANDAP_CMD_VERIFY_AUTH, seq, LANDAP_VERIFY_REPLY_SIZE, kBaseWait,
+                                 LANDAP_PORT);
+    if (count <= 0)
+        return -1;
+    const _LANDAPPacket& reply = Packet();
+    uint16_t error = reply.header.errorCode.get();
+    if (error == LANDAP_ERR_NO_RETRY)
+        return 3;
+    if (error != LANDAP_ERR_SUCCESS)
+        return 2;
+    if (reply.header.bodyLength.get() != 4)
+        return -1;
+    return le::load32(reply.body) != 0 ? 0 : 2;
+}
+
+int CLANDAPObj::CommitSettings(unsigned short seq)
+{
+    return RunActionCommand(LANDAP_CMD_COMMIT, seq);
+}
+
+int CLANDAPObj::ResetCamera(unsigned short seq)
+{
+    return RunActionCommand(LANDAP_CMD_RESET, seq);
+}
+
+int CLANDAPObj::FactoryResetCamera(unsigned short seq)
+{
+    return RunActionCommand(LANDAP_CMD_FACTORY_RESET, seq);
 }

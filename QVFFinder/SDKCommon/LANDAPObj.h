@@ -23,6 +23,17 @@ public:
                        unsigned int* localAddr) override;
     void SetAuthentication(const char* user, const char* password) override;
     int UpdateNetworkSetting(unsigned short seq) override;
+    int VerifyAuthorization(unsigned short seq) override;
+    int ChangeAdminPassword(const char* user, const char* password, unsigned short seq) override;
+    int SetNetworkSetting(_NetworkSetting* setting, unsigned short seq) override;
+
+    // Basic settings
+    int SetCameraSetting(_LANDAP_Basic_Set* set, unsigned short seq);
+
+    // Maintenance
+    int CommitSettings(unsigned short seq);
+    int ResetCamera(unsigned short seq);
+    int FactoryResetCamera(unsigned short seq);
 
     void StoreCamInfo(_LANDAP_Device_Info* info);
 
@@ -52,6 +63,11 @@ protected:
     // Sends a request whose body is only the authentication field.
     int ExchangeAuthOnly(uint16_t command, unsigned short seq, unsigned int replyLength,
                          unsigned long baseWait, unsigned short port);
+    // Sends a request whose body is the authentication field followed by data.
+    int ExchangeWithData(uint16_t command, unsigned short seq, const void* data, unsigned size,
+                         unsigned int replyLength, unsigned long baseWait, unsigned short port);
+    // An authenticated command without data, judged by the action rule.
+    int RunActionCommand(uint16_t command, unsigned short seq);
     bool HasAcceptedHeader(int count, unsigned short seq);
     int ApplyGetRule(int count, unsigned short seq);
     int ApplyActionRule(int count, unsigned short seq);

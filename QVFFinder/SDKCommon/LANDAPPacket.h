@@ -148,3 +148,40 @@ static_assert(offsetof(_LANDAP_Device_Info, clockByte) == 311, "device info layo
 
 constexpr unsigned LANDAP_DEVICE_INFO_SIZE = sizeof(_LANDAP_Device_Info);
 constexpr unsigned LANDAP_DEVICE_INFO_REPLY_SIZE = LANDAP_HEADER_SIZE + LANDAP_DEVICE_INFO_SIZE;  // 334
+
+// Basic settings, the data of command 0xA2: bytes 204 to 292 of the device
+// information.
+struct _LANDAP_Basic_Set {
+    char cameraName[64];
+    InAddr4 ipAddress;
+    Le16 webPort;
+    uint8_t flags1;
+    uint8_t flags2;
+    InAddr4 subnetMask;
+    InAddr4 gateway;
+    InAddr4 dns1;
+    InAddr4 dns2;
+    uint8_t dhcpEnabled;
+};
+
+static_assert(sizeof(_LANDAP_Basic_Set) == 89, "basic settings are 89 bytes");
+static_assert(offsetof(_LANDAP_Basic_Set, ipAddress) == 64, "basic settings layout");
+static_assert(offsetof(_LANDAP_Basic_Set, webPort) == 68, "basic settings layout");
+static_assert(offsetof(_LANDAP_Basic_Set, flags1) == 70, "basic settings layout");
+static_assert(offsetof(_LANDAP_Basic_Set, flags2) == 71, "basic settings layout");
+static_assert(offsetof(_LANDAP_Basic_Set, subnetMask) == 72, "basic settings layout");
+static_assert(offsetof(_LANDAP_Basic_Set, gateway) == 76, "basic settings layout");
+static_assert(offsetof(_LANDAP_Basic_Set, dns1) == 80, "basic settings layout");
+static_assert(offsetof(_LANDAP_Basic_Set, dns2) == 84, "basic settings layout");
+static_assert(offsetof(_LANDAP_Basic_Set, dhcpEnabled) == 88, "basic settings layout");
+static_assert(offsetof(_LANDAP_Device_Info, cameraName) + sizeof(_LANDAP_Basic_Set) ==
+                  offsetof(_LANDAP_Device_Info, clockText),
+              "basic settings are a slice of the device information");
+
+// The new credentials of command 0xA4: two Base64 slots, as in the
+// authentication field.
+constexpr unsigned LANDAP_CHANGE_ADMIN_BODY_SIZE = 2 * LANDAP_AUTH_FIELD_SIZE;  // 256
+
+// Reply sizes the commands wait for, header included.
+constexpr unsigned LANDAP_ACTION_REPLY_SIZE = LANDAP_HEADER_SIZE + 16;  // 38
+constexpr unsigned LANDAP_VERIFY_REPLY_SIZE = LANDAP_HEADER_SIZE + 4;   // 26

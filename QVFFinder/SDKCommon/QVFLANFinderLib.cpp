@@ -2,6 +2,7 @@
 // exported records and the LANDAP ones.
 #include "QVFLANFinderLib.h"
 
+#include <arpa/inet.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,6 +28,36 @@ void WriteAddressText(char (&field)[16], uint32_t address)
 {
     const char* text = inet_ltoa(address);
     std::memcpy(field, text, std::strlen(text) + 1);
+}
+
+// Dotted text read back the way inet_addr reads it: anything that is not a
+// dotted IPv4 address becomes 255.255.255.255.
+uint32_t ReadAddressText(const char (&field)[16])
+{
+    char text[17] = {};
+    std::memcpy(text, field, sizeof field);
+    return inet_addr(text);
+}
+
+bool RefusedHeader(const _QVFCamSettings* settings, uint32_t minBodySize)
+{
+    return le::load32(&settings->version) != QVF_SETTINGS_VERSION ||
+           le::load32(&settings->bodySize) < minBodySize;
+}
+
+constexpr uint32_t kMinCamInfoBodySize = 156;  // up to and including webPort
+
+// The maintenance commands differ only in the manager forward they call.
+int RunMaintenance(QVFFinderHandle finder, int index, int (CLANDAPMgr::*command)(int),
+                   _QVFFinderResult* result, int noWait)
+{
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    int status = (finder->Manager().*command)(index);
+    ProcessResult(finder, index, status, result, noWait);
+    return status == 0 ? QVF_OK : QVF_ERR_FAILED;
 }
 
 }  // namespace
@@ -113,6 +144,27 @@ int CLANCamFinder::SetAuthentication(int index, const char* user, const char* pa
     if (pass)
         std::strncpy(password, pass, sizeof password - 1);
     return cameraManager.SetAuthentication(index, userName, password);
+}
+
+int CLANCamFinder::SetCameraSetting(int index, _QVFCamSettings* settings, unsigned long /*size*/)
+{
+    if (!settings || !cameraManager.GetCameraObj(index))
+        return -1;
+    if (RefusedHeader(settings, kMinCamInfoBodySize))
+        return -3;
+    const _QVFCamInfo* in = reinterpret_cast<const _QVFCamInfo*>(settings);
+    _LANDAP_Basic_Set set = {};
+    set.dhcpEnabled = static_cast<uint8_t>(le::load32(&in->dhcpEnabled) & 0xFF);
+    set.ipAddress.set(ReadAddressText(in->ipAddress));
+    set.subnetMask.set(ReadAddressText(in->subnetMask));
+    set.gateway.set(ReadAddressText(in->gateway));
+    set.dns1.set(ReadAddressText(in->dns1));
+    set.dns2.set(ReadAddressText(in->dns2));
+    set.flags2 = in->flags2;
+    set.flags1 = in->flags1;
+    std::memcpy(set.cameraName, in->cameraName, sizeof set.cameraName);
+    set.webPort.set(le::load16(&in->webPort));
+    return cameraManager.SetCameraSetting(index, &set);
 }
 
 extern "C" {
@@ -228,6 +280,86 @@ int QVFGetLANDAPOptionCmd(QVFFinderHandle finder, int index, unsigned short* cod
     if (result == 0)
         return QVF_OK;
     return result == -6 ? QVF_ERR_TOO_SMALL : QVF_ERR_FAILED;
+}
+
+int QVFSetCameraInfo(QVFFinderHandle finder, int index, _QVFCamSettings* settings, uint32_t size,
+                     _QVFFinderResult* result, int noWait)
+{
+    if (!settings)
+        return QVF_ERR_NULL_POINTER;
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    int status = finder->SetCameraSetting(index, settings, size);
+    ProcessResult(finder, index, status, result, noWait);
+    return status == 0 ? QVF_OK : QVF_ERR_FAILED;
+}
+
+int QVFGetCameraNetwork(QVFFinderHandle finder, int index, _QVFCamNetwork* network)
+{
+    if (!network)
+        return QVF_ERR_NULL_POINTER;
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    CLANDAPMgr& manager = finder->Manager();
+    _NetworkSetting setting;
+    if (manager.UpdateCameraNetwork(index) != 1 || manager.GetCameraNetwork(index, &setting) != 1)
+        return QVF_ERR_FAILED;
+    le::store32(&network->dhcpEnabled, static_cast<uint32_t>(setting.dhcpEnabled));
+    WriteAddressText(network->ipAddress, setting.ipAddress);
+    WriteAddressText(network->subnetMask, setting.subnetMask);
+    WriteAddressText(network->gateway, setting.gateway);
+    WriteAddressText(network->dns1, setting.dns1);
+    WriteAddressText(network->dns2, setting.dns2);
+    return QVF_OK;
+}
+
+int QVFChangeAdminPassword(QVFFinderHandle finder, int index, const char* user,
+                           const char* password, _QVFFinderResult* result, int noWait)
+{
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    int status = finder->Manager().ChangeAdminPassword(index, user, password);
+    ProcessResult(finder, index, status, result, noWait);
+    return status == 0 ? QVF_OK : QVF_ERR_FAILED;
+}
+
+int QVFFinderVerifyAuth(QVFFinderHandle finder, int index)
+{
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    switch (finder->Manager().VerifyAuthorization(index)) {
+    case 0:
+        return QVF_OK;
+    case 2:
+        return QVF_ERR_AUTH;
+    case 3:
+        return QVF_ERR_AUTH_LOCKED;
+    default:
+        return QVF_ERR_FAILED;
+    }
+}
+
+int QVFCommitSettings(QVFFinderHandle finder, int index, _QVFFinderResult* result, int noWait)
+{
+    return RunMaintenance(finder, index, &CLANDAPMgr::CommitSettings, result, noWait);
+}
+
+int QVFResetCamera(QVFFinderHandle finder, int index, _QVFFinderResult* result, int noWait)
+{
+    return RunMaintenance(finder, index, &CLANDAPMgr::ResetCamera, result, noWait);
+}
+
+int QVFFactoryResetCamera(QVFFinderHandle finder, int index, _QVFFinderResult* result, int noWait)
+{
+    return RunMaintenance(finder, index, &CLANDAPMgr::FactoryResetCamera, result, noWait);
 }
 
 }  // extern "C"

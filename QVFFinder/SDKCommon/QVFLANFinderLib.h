@@ -93,8 +93,24 @@ typedef struct _QVFFinderResult {
     uint32_t waitTime;        /* milliseconds the camera asked to wait */
 } _QVFFinderResult;
 
+/* A camera's address settings as text, filled by QVFGetCameraNetwork. */
+typedef struct _QVFCamNetwork {
+    uint32_t dhcpEnabled;     /* 0 or 1 */
+    char ipAddress[16];
+    char subnetMask[16];
+    char gateway[16];
+    char dns1[16];
+    char dns2[16];
+} _QVFCamNetwork;
+
 #pragma pack(pop)
 
+QVF_STATIC_ASSERT(sizeof(_QVFCamNetwork) == 84, "network record is 84 bytes");
+QVF_STATIC_ASSERT(offsetof(_QVFCamNetwork, ipAddress) == 4, "network record layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamNetwork, subnetMask) == 20, "network record layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamNetwork, gateway) == 36, "network record layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamNetwork, dns1) == 52, "network record layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamNetwork, dns2) == 68, "network record layout");
 QVF_STATIC_ASSERT(sizeof(MAC_ADDR) == 6, "MAC_ADDR is 6 bytes");
 QVF_STATIC_ASSERT(sizeof(_QVFCamSettings) == 8, "settings header is 8 bytes");
 QVF_STATIC_ASSERT(sizeof(_QVFFinderResult) == 12, "command result is 12 bytes");
@@ -151,6 +167,32 @@ QVF_EXPORT int QVFSetFinderCamAuth(QVFFinderHandle finder, int index, const char
  * entries copied, or needed (with -4), on return. */
 QVF_EXPORT int QVFGetLANDAPOptionCmd(QVFFinderHandle finder, int index, unsigned short* codes,
                                      int* count);
+/* ---- Basic network settings and credentials ----
+ * Commands that change a camera end by copying the camera's result words
+ * into *result (when not null) and, after a success, waiting the time the
+ * camera asked for unless noWait is non-zero. */
+
+/* Sends name, addresses, web port and DHCP use from a camera information
+ * record (bodySize at least 156; size is not examined). */
+QVF_EXPORT int QVFSetCameraInfo(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
+                                uint32_t size, _QVFFinderResult* result, int noWait);
+/* Refreshes the camera's details and gives its address settings as text. */
+QVF_EXPORT int QVFGetCameraNetwork(QVFFinderHandle finder, int index, _QVFCamNetwork* network);
+/* Gives the camera new credentials (a null user name keeps the current one).
+ * The finder keeps using the old ones until QVFSetFinderCamAuth. */
+QVF_EXPORT int QVFChangeAdminPassword(QVFFinderHandle finder, int index, const char* user,
+                                      const char* password, _QVFFinderResult* result, int noWait);
+/* 0 accepted, -2 refused, -8 the camera answered with error code 4, -1 no answer. */
+QVF_EXPORT int QVFFinderVerifyAuth(QVFFinderHandle finder, int index);
+
+/* ---- Maintenance ---- */
+
+QVF_EXPORT int QVFCommitSettings(QVFFinderHandle finder, int index, _QVFFinderResult* result,
+                                 int noWait);
+QVF_EXPORT int QVFResetCamera(QVFFinderHandle finder, int index, _QVFFinderResult* result,
+                              int noWait);
+QVF_EXPORT int QVFFactoryResetCamera(QVFFinderHandle finder, int index, _QVFFinderResult* result,
+                                     int noWait);
 
 #ifdef __cplusplus
 } /* extern "C" */
