@@ -23,6 +23,12 @@ public:
     static void WrapLANDAPCamInfo(void* record, void* deviceInfo);
     int SetAuthentication(int index, const char* user, const char* password);
     int SetCameraSetting(int index, _QVFCamSettings* settings, unsigned long size);
+    int GetCameraAdvNetwork(int index, _QVFCamSettings* settings, uint32_t* size);
+    int SetCameraAdvNetwork(int index, _QVFCamSettings* settings, uint32_t size);
+    int GetDDNSProvidersCount(int index, int* count);
+    int GetDDNSProvider(int index, int provider, char* name);
+    int GetCameraDatetime(int index, _QVFCamSettings* settings, uint32_t* size);
+    int SetCameraDatetime(int index, _QVFCamSettings* settings, uint32_t size);
 
     CLANDAPMgr& Manager() { return cameraManager; }
 

@@ -134,3 +134,59 @@ int CLANDAPMgr::FactoryResetCamera(int index)
     CLANDAPObj* camera = ActionTarget(index);
     return camera ? camera->FactoryResetCamera(TakeSequence()) : -1;
 }
+
+int CLANDAPMgr::GetCameraAdvNetwork(int index, _LANDAPAdvNetworkSettings* settings)
+{
+    CLANDAPObj* camera = GetLANDAPObj(index);
+    if (!settings || !camera)
+        return -1;
+    return camera->GetCameraAdvNetwork(settings, TakeSequence());
+}
+
+int CLANDAPMgr::SetCameraAdvNetwork(int index, _LANDAPAdvNetworkSettings* settings)
+{
+    if (!settings)
+        return -1;
+    CLANDAPObj* camera = ActionTarget(index);
+    return camera ? camera->SetCameraAdvNetwork(settings, TakeSequence()) : -1;
+}
+
+CLANDAPObj* CLANDAPMgr::WithFreshDDNSList(int index)
+{
+    CLANDAPObj* camera = GetLANDAPObj(index);
+    if (camera && camera->NeedUpdateDDNSList())
+        camera->GetDDNSProviderList(TakeSequence());  // an old list still serves
+    return camera;
+}
+
+int CLANDAPMgr::GetDDNSProvidersCount(int index, int* count)
+{
+    if (!count || !GetLANDAPObj(index))
+        return -1;
+    *count = WithFreshDDNSList(index)->GetDDNSProvidersCount();
+    return 0;
+}
+
+int CLANDAPMgr::GetDDNSProvider(int index, int provider, char* name)
+{
+    CLANDAPObj* camera = WithFreshDDNSList(index);
+    if (!camera)
+        return -1;
+    return camera->GetDDNSProvider(provider, name) >= 1 ? 0 : -1;
+}
+
+int CLANDAPMgr::GetCameraDatetime(int index, _LANDAPDatetime* datetime)
+{
+    CLANDAPObj* camera = GetLANDAPObj(index);
+    if (!datetime || !camera)
+        return -1;
+    return camera->GetCameraDatetime(datetime, TakeSequence());
+}
+
+int CLANDAPMgr::SetCameraDatetime(int index, _LANDAPDatetime* datetime)
+{
+    if (!datetime)
+        return -1;
+    CLANDAPObj* camera = ActionTarget(index);
+    return camera ? camera->SetCameraDatetime(datetime, TakeSequence()) : -1;
+}

@@ -26,6 +26,14 @@ public:
     int ResetCamera(int index);
     int FactoryResetCamera(int index);
 
+    int GetCameraAdvNetwork(int index, _LANDAPAdvNetworkSettings* settings);
+    int SetCameraAdvNetwork(int index, _LANDAPAdvNetworkSettings* settings);
+    int GetDDNSProvidersCount(int index, int* count);
+    int GetDDNSProvider(int index, int provider, char* name);
+
+    int GetCameraDatetime(int index, _LANDAPDatetime* datetime);
+    int SetCameraDatetime(int index, _LANDAPDatetime* datetime);
+
     CLANDAPObj* GetLANDAPObj(int index);
 
     static int FoundCamera(void* userData, unsigned char* data, unsigned long length,
@@ -37,4 +45,6 @@ private:
     // The camera an action command goes to, with its last result cleared so
     // that afterwards it holds this command's result or zeros.
     CLANDAPObj* ActionTarget(int index);
+    // The camera, with its DDNS provider list fetched again when it is old.
+    CLANDAPObj* WithFreshDDNSList(int index);
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "BCModule.h"
@@ -15,6 +16,8 @@ constexpr int kExchangeRetries = 7;
 constexpr int kRefreshRetries = 3;
 constexpr int kSupportedListSends = 6;
 constexpr unsigned kSupportedReplySize = 262;
+constexpr unsigned kAdvNetworkReplySize = LANDAP_HEADER_SIZE + sizeof(_LANDAP_Get_AdvNetwork_Pack);
+constexpr unsigned kDatetimeReplySize = LANDAP_HEADER_SIZE + sizeof(_LANDAPDatetime);
 
 // The generator is never seeded: it only spreads waiting times.
 unsigned long RandomAddition()
@@ -71,7 +74,10 @@ void EncodeIntoSlot(unsigned char* slot, const char* text)
 
 CLANDAPObj::CLANDAPObj() {}
 
-CLANDAPObj::~CLANDAPObj() {}
+CLANDAPObj::~CLANDAPObj()
+{
+    CleanUpDDNSProviders();
+}
 
 _LANDAPPacket& CLANDAPObj::Packet()
 {
@@ -451,4 +457,113 @@ int CLANDAPObj::ResetCamera(unsigned short seq)
 int CLANDAPObj::FactoryResetCamera(unsigned short seq)
 {
     return RunActionCommand(LANDAP_CMD_FACTORY_RESET, seq);
+}
+
+int CLANDAPObj::DoGetCameraAdvNetwork(_LANDAP_Get_AdvNetwork_Pack* pack, unsigned short seq)
+{
+    int count = ExchangeAuthOnly(LANDAP_CMD_GET_ADV_NETWORK, seq, kAdvNetworkReplySize, kBaseWait,
+                                 LANDAP_PORT);
+    const _LANDAPPacket& reply = Packet();
+    if (ApplyGetRule(count, seq) != 0 ||
+        reply.header.bodyLength.get() != sizeof(_LANDAP_Get_AdvNetwork_Pack))
+        return -1;
+    std::memcpy(pack, reply.body, sizeof *pack);
+    if (pack->providerListLength == 0)
+        return 0;
+
+    char text[sizeof pack->providerList + 1] = {};
+    size_t length = strnlen(pack->providerList, pack->providerListLength);
+    std::memcpy(text, pack->providerList, length);
+    UpdateDDNSProviders(text);
+    return 0;
+}
+
+int CLANDAPObj::GetCameraAdvNetwork(_LANDAPAdvNetworkSettings* settings, unsigned short seq)
+{
+    _LANDAP_Get_AdvNetwork_Pack pack = {};
+    int result = DoGetCameraAdvNetwork(&pack, seq);
+    if (result == 0)
+        *settings = pack.settings;
+    return result;
+}
+
+int CLANDAPObj::GetDDNSProviderList(unsigned short seq)
+{
+    _LANDAP_Get_AdvNetwork_Pack pack = {};
+    return DoGetCameraAdvNetwork(&pack, seq);
+}
+
+int CLANDAPObj::SetCameraAdvNetwork(_LANDAPAdvNetworkSettings* settings, unsigned short seq)
+{
+    int count = ExchangeWithData(LANDAP_CMD_SET_ADV_NETWORK, seq, settings, sizeof *settings,
+                                 LANDAP_ACTION_REPLY_SIZE, kBaseWait, LANDAP_PORT);
+    return ApplyActionRule(count, seq);
+}
+
+int CLANDAPObj::NeedUpdateDDNSList()
+{
+    uint32_t now = static_cast<uint32_t>(time(nullptr));
+    // Unsigned, so a clock that went back also forces a fetch.
+    return lastDDNSUpdate == 0 || now - lastDDNSUpdate > kDDNSListLifetime ? 1 : 0;
+}
+
+void CLANDAPObj::UpdateDDNSProviders(char* text)
+{
+    CleanUpDDNSProviders();
+    if (text[0] != '\0') {
+        const char* piece = text;
+        for (;;) {
+            const char* end = std::strchr(piece, ';');
+            size_t length = end ? static_cast<size_t>(end - piece) : std::strlen(piece);
+            _stDDNSName* entry = new _stDDNSName();
+            std::memcpy(entry->name, piece, std::min(length, sizeof entry->name - 1));
+            ddnsProviders.push_back(entry);
+            if (!end)
+                break;
+            piece = end + 1;
+        }
+    }
+    lastDDNSUpdate = static_cast<uint32_t>(time(nullptr));
+}
+
+void CLANDAPObj::CleanUpDDNSProviders()
+{
+    for (_stDDNSName* entry : ddnsProviders)
+        delete entry;
+    ddnsProviders.clear();
+}
+
+int CLANDAPObj::GetDDNSProvidersCount()
+{
+    return static_cast<int>(ddnsProviders.size());
+}
+
+int CLANDAPObj::GetDDNSProvider(int index, char* name)
+{
+    if (static_cast<unsigned>(index) >= ddnsProviders.size())
+        return -1;
+    const char* text = ddnsProviders[static_cast<unsigned>(index)]->name;
+    size_t length = strnlen(text, sizeof(_stDDNSName) - 1);
+    std::memcpy(name, text, length);
+    name[length] = '\0';
+    return static_cast<int>(length);
+}
+
+int CLANDAPObj::GetCameraDatetime(_LANDAPDatetime* datetime, unsigned short seq)
+{
+    int count = ExchangeAuthOnly(LANDAP_CMD_GET_DATETIME, seq, kDatetimeReplySize, kBaseWait,
+                                 LANDAP_PORT);
+    if (ApplyGetRule(count, seq) != 0)
+        return -1;
+    std::memcpy(datetime, Packet().body, sizeof *datetime);
+    return 0;
+}
+
+int CLANDAPObj::SetCameraDatetime(_LANDAPDatetime* datetime, unsigned short seq)
+{
+    _LANDAPDatetime data = *datetime;
+    std::memset(data.reserved, 0, sizeof data.reserved);
+    int count = ExchangeWithData(LANDAP_CMD_SET_DATETIME, seq, &data, sizeof data,
+                                 LANDAP_ACTION_REPLY_SIZE, kBaseWait, LANDAP_PORT);
+    return ApplyActionRule(count, seq);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 
 #include "LANCamObject.h"
@@ -15,6 +16,7 @@ public:
     static constexpr unsigned long kBaseWait = 1800;
     static constexpr unsigned long kServiceBaseWait = 2000;
     static constexpr int kMaxSupportedCommands = 128;
+    static constexpr uint32_t kDDNSListLifetime = 60;  // seconds
 
     CLANDAPObj();
     ~CLANDAPObj() override;
@@ -34,6 +36,21 @@ public:
     int CommitSettings(unsigned short seq);
     int ResetCamera(unsigned short seq);
     int FactoryResetCamera(unsigned short seq);
+
+    // Advanced network settings and the DDNS provider names that come with them
+    int DoGetCameraAdvNetwork(_LANDAP_Get_AdvNetwork_Pack* pack, unsigned short seq);
+    int GetCameraAdvNetwork(_LANDAPAdvNetworkSettings* settings, unsigned short seq);
+    int GetDDNSProviderList(unsigned short seq);
+    int SetCameraAdvNetwork(_LANDAPAdvNetworkSettings* settings, unsigned short seq);
+    int NeedUpdateDDNSList();
+    void UpdateDDNSProviders(char* text);
+    void CleanUpDDNSProviders();
+    int GetDDNSProvidersCount();
+    int GetDDNSProvider(int index, char* name);
+
+    // Date and time
+    int GetCameraDatetime(_LANDAPDatetime* datetime, unsigned short seq);
+    int SetCameraDatetime(_LANDAPDatetime* datetime, unsigned short seq);
 
     void StoreCamInfo(_LANDAP_Device_Info* info);
 
@@ -78,6 +95,8 @@ protected:
     std::unique_ptr<_LANDAPPacket> packetBuffer;
     unsigned char encodedUser[1024] = {};
     unsigned char encodedPassword[1024] = {};
+    std::deque<_stDDNSName*> ddnsProviders;
+    uint32_t lastDDNSUpdate = 0;  // seconds since 1970; 0: never
     uint16_t supportedCommands[kMaxSupportedCommands] = {};
     int supportedCount = 0;
 };

@@ -185,3 +185,69 @@ constexpr unsigned LANDAP_CHANGE_ADMIN_BODY_SIZE = 2 * LANDAP_AUTH_FIELD_SIZE;  
 // Reply sizes the commands wait for, header included.
 constexpr unsigned LANDAP_ACTION_REPLY_SIZE = LANDAP_HEADER_SIZE + 16;  // 38
 constexpr unsigned LANDAP_VERIFY_REPLY_SIZE = LANDAP_HEADER_SIZE + 4;   // 26
+
+// Advanced network settings: the data of command 0xA7 and the start of the
+// 0xA6 reply body.
+struct _LANDAPAdvNetworkSettings {
+    uint8_t textPairSet;  // 1 when a write carries advText1 and advText2
+    char advText1[64];
+    char advText2[64];
+    uint8_t switches;     // bits 0 to 2: three on/off values
+    uint8_t fieldMask;    // bits 0 to 2 select the switches, bit 3 the text pair
+    uint8_t advByte;
+    char advText3[64];
+    char advText4[64];
+    char advText5[64];
+};
+
+static_assert(sizeof(_LANDAPAdvNetworkSettings) == 324, "advanced settings are 324 bytes");
+static_assert(offsetof(_LANDAPAdvNetworkSettings, advText1) == 1, "advanced settings layout");
+static_assert(offsetof(_LANDAPAdvNetworkSettings, advText2) == 65, "advanced settings layout");
+static_assert(offsetof(_LANDAPAdvNetworkSettings, switches) == 129, "advanced settings layout");
+static_assert(offsetof(_LANDAPAdvNetworkSettings, fieldMask) == 130, "advanced settings layout");
+static_assert(offsetof(_LANDAPAdvNetworkSettings, advByte) == 131, "advanced settings layout");
+static_assert(offsetof(_LANDAPAdvNetworkSettings, advText3) == 132, "advanced settings layout");
+static_assert(offsetof(_LANDAPAdvNetworkSettings, advText4) == 196, "advanced settings layout");
+static_assert(offsetof(_LANDAPAdvNetworkSettings, advText5) == 260, "advanced settings layout");
+
+// The 0xA6 reply body: the settings, then the DDNS provider names as one
+// ";"-separated text.
+struct _LANDAP_Get_AdvNetwork_Pack {
+    _LANDAPAdvNetworkSettings settings;
+    uint8_t providerListLength;  // 0: the reply carries no list
+    char providerList[200];
+};
+
+static_assert(sizeof(_LANDAP_Get_AdvNetwork_Pack) == 525, "advanced network reply is 525 bytes");
+static_assert(offsetof(_LANDAP_Get_AdvNetwork_Pack, providerListLength) == 324,
+              "advanced network reply layout");
+static_assert(offsetof(_LANDAP_Get_AdvNetwork_Pack, providerList) == 325,
+              "advanced network reply layout");
+
+// One DDNS provider name.
+struct _stDDNSName {
+    char name[128];
+};
+
+static_assert(sizeof(_stDDNSName) == 128, "a provider name entry is 128 bytes");
+
+// Date and time: the 0xAC reply body and the data of command 0xAD. The
+// first 19 bytes are laid out as the end of the device information.
+struct _LANDAPDatetime {
+    char clockText[16];
+    Le16 clockWord;
+    uint8_t clockByte;
+    uint8_t clockByte2;
+    char clockText2[64];
+    uint8_t reserved[16];  // zero in requests
+};
+
+static_assert(sizeof(_LANDAPDatetime) == 100, "date and time record is 100 bytes");
+static_assert(offsetof(_LANDAPDatetime, clockWord) == 16, "date and time layout");
+static_assert(offsetof(_LANDAPDatetime, clockByte) == 18, "date and time layout");
+static_assert(offsetof(_LANDAPDatetime, clockByte2) == 19, "date and time layout");
+static_assert(offsetof(_LANDAPDatetime, clockText2) == 20, "date and time layout");
+static_assert(offsetof(_LANDAPDatetime, reserved) == 84, "date and time layout");
+static_assert(offsetof(_LANDAP_Device_Info, clockByte) - offsetof(_LANDAP_Device_Info, clockText) ==
+                  offsetof(_LANDAPDatetime, clockByte),
+              "the device information ends with the start of the date and time record");

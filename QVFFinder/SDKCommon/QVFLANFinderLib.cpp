@@ -47,6 +47,36 @@ bool RefusedHeader(const _QVFCamSettings* settings, uint32_t minBodySize)
 
 constexpr uint32_t kMinCamInfoBodySize = 156;  // up to and including webPort
 
+bool WrongHeader(const _QVFCamSettings* settings, uint32_t bodySize)
+{
+    return le::load32(&settings->version) != QVF_SETTINGS_VERSION ||
+           le::load32(&settings->bodySize) != bodySize;
+}
+
+void WriteHeader(_QVFCamSettings* settings, uint32_t bodySize)
+{
+    le::store32(&settings->version, QVF_SETTINGS_VERSION);
+    le::store32(&settings->bodySize, bodySize);
+}
+
+// Copies a text into a 64-byte field: with its terminator when shorter,
+// cut to fill the field otherwise. Bytes after the terminator are left.
+void CopyText64(char* to, const char* from)
+{
+    size_t length = strnlen(from, 64);
+    std::memcpy(to, from, length < 64 ? length + 1 : 64);
+}
+
+// The finder's answer for a getter's too-small container.
+constexpr int kContainerTooSmall = -6;
+
+int GetterResult(int finderResult)
+{
+    if (finderResult == kContainerTooSmall)
+        return QVF_ERR_TOO_SMALL;
+    return finderResult == 0 ? QVF_OK : QVF_ERR_FAILED;
+}
+
 // The maintenance commands differ only in the manager forward they call.
 int RunMaintenance(QVFFinderHandle finder, int index, int (CLANDAPMgr::*command)(int),
                    _QVFFinderResult* result, int noWait)
@@ -165,6 +195,121 @@ int CLANCamFinder::SetCameraSetting(int index, _QVFCamSettings* settings, unsign
     std::memcpy(set.cameraName, in->cameraName, sizeof set.cameraName);
     set.webPort.set(le::load16(&in->webPort));
     return cameraManager.SetCameraSetting(index, &set);
+}
+
+int CLANCamFinder::GetCameraAdvNetwork(int index, _QVFCamSettings* settings, uint32_t* size)
+{
+    if (!settings || !size || !cameraManager.GetCameraObj(index))
+        return -1;
+    if (*size < QVF_ADVNETWORK_SIZE) {
+        *size = QVF_ADVNETWORK_SIZE;
+        return kContainerTooSmall;
+    }
+    WriteHeader(settings, QVF_ADVNETWORK_BODY_SIZE);
+    _LANDAPAdvNetworkSettings read = {};
+    int result = cameraManager.GetCameraAdvNetwork(index, &read);
+    if (result != 0)
+        return result;
+
+    _QVFAdvNetwork* out = reinterpret_cast<_QVFAdvNetwork*>(settings);
+    le::store32(&out->fieldMask, read.fieldMask);
+    le::store32(&out->switch0, read.switches & 0x01u);
+    le::store32(&out->switch2, read.switches & 0x04u);
+    le::store32(&out->switch1, read.switches & 0x02u);
+    CopyText64(out->advText1, read.advText1);
+    CopyText64(out->advText2, read.advText2);
+    out->advByte = read.advByte;
+    CopyText64(out->advText3, read.advText3);
+    CopyText64(out->advText4, read.advText4);
+    CopyText64(out->advText5, read.advText5);
+    return 0;
+}
+
+int CLANCamFinder::SetCameraAdvNetwork(int index, _QVFCamSettings* settings, uint32_t size)
+{
+    if (!settings || !cameraManager.GetCameraObj(index))
+        return -1;
+    if (size != QVF_ADVNETWORK_SIZE || WrongHeader(settings, QVF_ADVNETWORK_BODY_SIZE))
+        return -3;
+
+    const _QVFAdvNetwork* in = reinterpret_cast<const _QVFAdvNetwork*>(settings);
+    _LANDAPAdvNetworkSettings write = {};
+    uint8_t mask = static_cast<uint8_t>(le::load32(&in->fieldMask) & 0xFF);
+    if ((mask & 0x01) && le::load32(&in->switch0))
+        write.switches |= 0x01;
+    if ((mask & 0x04) && le::load32(&in->switch2))
+        write.switches |= 0x04;
+    if (mask & 0x08) {
+        write.textPairSet = 1;
+        CopyText64(write.advText1, in->advText1);
+        CopyText64(write.advText2, in->advText2);
+    }
+    if ((mask & 0x02) && le::load32(&in->switch1))
+        write.switches |= 0x02;
+    write.fieldMask = mask;
+    write.advByte = in->advByte;
+    CopyText64(write.advText3, in->advText3);
+    CopyText64(write.advText4, in->advText4);
+    CopyText64(write.advText5, in->advText5);
+    return cameraManager.SetCameraAdvNetwork(index, &write);
+}
+
+int CLANCamFinder::GetDDNSProvidersCount(int index, int* count)
+{
+    if (!count || !cameraManager.GetCameraObj(index))
+        return -1;
+    return cameraManager.GetDDNSProvidersCount(index, count);
+}
+
+int CLANCamFinder::GetDDNSProvider(int index, int provider, char* name)
+{
+    if (!cameraManager.GetCameraObj(index))
+        return -1;
+    return cameraManager.GetDDNSProvider(index, provider, name);
+}
+
+int CLANCamFinder::GetCameraDatetime(int index, _QVFCamSettings* settings, uint32_t* size)
+{
+    if (!settings || !size || !cameraManager.GetCameraObj(index))
+        return -1;
+    if (*size < QVF_DATETIME_SIZE) {
+        *size = QVF_DATETIME_SIZE;
+        return kContainerTooSmall;
+    }
+    _LANDAPDatetime read = {};
+    int result = cameraManager.GetCameraDatetime(index, &read);
+    if (result != 0)
+        return result;
+
+    // Only a good reply touches the container.
+    _QVFDatetime* out = reinterpret_cast<_QVFDatetime*>(settings);
+    WriteHeader(settings, QVF_DATETIME_BODY_SIZE);
+    uint32_t clock = 0;
+    if (LANDAPTimeToSystemTime(read.clockText, &clock) != 0)
+        le::store32(&out->clockTime, clock);
+    le::store16(&out->clockWord, read.clockWord.get());
+    le::store32(&out->clockByte, read.clockByte);
+    le::store32(&out->clockByte2, read.clockByte2);
+    std::memcpy(out->clockText2, read.clockText2, sizeof out->clockText2);
+    return 0;
+}
+
+int CLANCamFinder::SetCameraDatetime(int index, _QVFCamSettings* settings, uint32_t /*size*/)
+{
+    if (!settings || !cameraManager.GetCameraObj(index))
+        return -1;
+    if (WrongHeader(settings, QVF_DATETIME_BODY_SIZE))
+        return -3;
+
+    const _QVFDatetime* in = reinterpret_cast<const _QVFDatetime*>(settings);
+    _LANDAPDatetime write = {};
+    uint32_t clock = le::load32(&in->clockTime);
+    SystemTimeToLANDAPTime(&clock, write.clockText, sizeof write.clockText);
+    write.clockWord.set(le::load16(&in->clockWord));
+    write.clockByte = static_cast<uint8_t>(le::load32(&in->clockByte) & 0xFF);
+    write.clockByte2 = static_cast<uint8_t>(le::load32(&in->clockByte2) & 0xFF);
+    std::memcpy(write.clockText2, in->clockText2, sizeof write.clockText2);
+    return cameraManager.SetCameraDatetime(index, &write);
 }
 
 extern "C" {
@@ -360,6 +505,84 @@ int QVFResetCamera(QVFFinderHandle finder, int index, _QVFFinderResult* result, 
 int QVFFactoryResetCamera(QVFFinderHandle finder, int index, _QVFFinderResult* result, int noWait)
 {
     return RunMaintenance(finder, index, &CLANDAPMgr::FactoryResetCamera, result, noWait);
+}
+
+int QVFGetAdvNetwork(QVFFinderHandle finder, int index, _QVFCamSettings* settings, uint32_t* size)
+{
+    if (!settings)
+        return QVF_ERR_NULL_POINTER;
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    return GetterResult(finder->GetCameraAdvNetwork(index, settings, size));
+}
+
+int QVFSetAdvNetwork(QVFFinderHandle finder, int index, _QVFCamSettings* settings, uint32_t size,
+                     _QVFFinderResult* result, int noWait)
+{
+    if (!settings)
+        return QVF_ERR_NULL_POINTER;
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    int status = finder->SetCameraAdvNetwork(index, settings, size);
+    ProcessResult(finder, index, status, result, noWait);
+    return status == 0 ? QVF_OK : QVF_ERR_FAILED;
+}
+
+int QVFGetDDNSProvidersCount(QVFFinderHandle finder, int index, int* count)
+{
+    if (!count)
+        return QVF_ERR_NULL_POINTER;
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    return finder->GetDDNSProvidersCount(index, count) == 0 ? QVF_OK : QVF_ERR_FAILED;
+}
+
+int QVFGetDDNSProviderList(QVFFinderHandle finder, int index, int provider, char* name, int length)
+{
+    if (!name)
+        return QVF_ERR_NULL_POINTER;
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    char entry[sizeof(_stDDNSName)] = {};
+    if (finder->GetDDNSProvider(index, provider, entry) != 0)
+        return QVF_ERR_FAILED;
+    if (length > 0)  // a length of 0 or below writes nothing
+        std::strncpy(name, entry, static_cast<size_t>(length));
+    return QVF_OK;
+}
+
+int QVFGetCameraDatetime(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
+                         uint32_t* size)
+{
+    if (!settings)
+        return QVF_ERR_NULL_POINTER;
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    return GetterResult(finder->GetCameraDatetime(index, settings, size));
+}
+
+int QVFSetCameraDatetime(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
+                         uint32_t size, _QVFFinderResult* result, int noWait)
+{
+    if (!settings)
+        return QVF_ERR_NULL_POINTER;
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    int status = finder->SetCameraDatetime(index, settings, size);
+    ProcessResult(finder, index, status, result, noWait);
+    return status == 0 ? QVF_OK : QVF_ERR_FAILED;
 }
 
 }  // extern "C"

@@ -103,8 +103,63 @@ typedef struct _QVFCamNetwork {
     char dns2[16];
 } _QVFCamNetwork;
 
+/* Advanced network settings (348 bytes). A write sends the switches and
+ * the first two texts only where fieldMask selects them (bit 0: switch0,
+ * bit 1: switch1, bit 2: switch2, bit 3: advText1 and advText2). */
+typedef struct _QVFAdvNetwork {
+    _QVFCamSettings header;   /* version 1, bodySize 340 */
+    uint32_t fieldMask;
+    uint32_t switch0;         /* read: 0 or 1 */
+    uint32_t switch2;         /* read: 0 or 4 */
+    uint32_t switch1;         /* read: 0 or 2 */
+    char advText1[64];
+    char advText2[64];
+    uint8_t advByte;
+    char advText3[64];
+    char advText4[64];
+    char advText5[64];
+    uint8_t reserved[3];
+} _QVFAdvNetwork;
+
+#define QVF_ADVNETWORK_BODY_SIZE 340u
+#define QVF_ADVNETWORK_SIZE 348u
+
+/* The camera's clock and the settings that travel with it (104 bytes). */
+typedef struct _QVFDatetime {
+    _QVFCamSettings header;   /* version 1, bodySize 96 */
+    uint32_t clockTime;       /* seconds since 1970 UTC */
+    uint16_t clockWord;
+    uint8_t reserved1[2];
+    uint32_t clockByte;       /* 0 to 255 */
+    uint32_t clockByte2;      /* 0 to 255 */
+    char clockText2[64];
+    uint8_t reserved2[16];
+} _QVFDatetime;
+
+#define QVF_DATETIME_BODY_SIZE 96u
+#define QVF_DATETIME_SIZE 104u
+
 #pragma pack(pop)
 
+QVF_STATIC_ASSERT(sizeof(_QVFAdvNetwork) == QVF_ADVNETWORK_SIZE, "advanced network is 348 bytes");
+QVF_STATIC_ASSERT(offsetof(_QVFAdvNetwork, fieldMask) == 8, "advanced network layout");
+QVF_STATIC_ASSERT(offsetof(_QVFAdvNetwork, switch0) == 12, "advanced network layout");
+QVF_STATIC_ASSERT(offsetof(_QVFAdvNetwork, switch2) == 16, "advanced network layout");
+QVF_STATIC_ASSERT(offsetof(_QVFAdvNetwork, switch1) == 20, "advanced network layout");
+QVF_STATIC_ASSERT(offsetof(_QVFAdvNetwork, advText1) == 24, "advanced network layout");
+QVF_STATIC_ASSERT(offsetof(_QVFAdvNetwork, advText2) == 88, "advanced network layout");
+QVF_STATIC_ASSERT(offsetof(_QVFAdvNetwork, advByte) == 152, "advanced network layout");
+QVF_STATIC_ASSERT(offsetof(_QVFAdvNetwork, advText3) == 153, "advanced network layout");
+QVF_STATIC_ASSERT(offsetof(_QVFAdvNetwork, advText4) == 217, "advanced network layout");
+QVF_STATIC_ASSERT(offsetof(_QVFAdvNetwork, advText5) == 281, "advanced network layout");
+QVF_STATIC_ASSERT(offsetof(_QVFAdvNetwork, reserved) == 345, "advanced network layout");
+QVF_STATIC_ASSERT(sizeof(_QVFDatetime) == QVF_DATETIME_SIZE, "date and time is 104 bytes");
+QVF_STATIC_ASSERT(offsetof(_QVFDatetime, clockTime) == 8, "date and time layout");
+QVF_STATIC_ASSERT(offsetof(_QVFDatetime, clockWord) == 12, "date and time layout");
+QVF_STATIC_ASSERT(offsetof(_QVFDatetime, clockByte) == 16, "date and time layout");
+QVF_STATIC_ASSERT(offsetof(_QVFDatetime, clockByte2) == 20, "date and time layout");
+QVF_STATIC_ASSERT(offsetof(_QVFDatetime, clockText2) == 24, "date and time layout");
+QVF_STATIC_ASSERT(offsetof(_QVFDatetime, reserved2) == 88, "date and time layout");
 QVF_STATIC_ASSERT(sizeof(_QVFCamNetwork) == 84, "network record is 84 bytes");
 QVF_STATIC_ASSERT(offsetof(_QVFCamNetwork, ipAddress) == 4, "network record layout");
 QVF_STATIC_ASSERT(offsetof(_QVFCamNetwork, subnetMask) == 20, "network record layout");
@@ -193,6 +248,27 @@ QVF_EXPORT int QVFResetCamera(QVFFinderHandle finder, int index, _QVFFinderResul
                               int noWait);
 QVF_EXPORT int QVFFactoryResetCamera(QVFFinderHandle finder, int index, _QVFFinderResult* result,
                                      int noWait);
+/* ---- Advanced network settings and DDNS providers ---- */
+
+QVF_EXPORT int QVFGetAdvNetwork(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
+                                uint32_t* size);
+/* size must be 348. */
+QVF_EXPORT int QVFSetAdvNetwork(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
+                                uint32_t size, _QVFFinderResult* result, int noWait);
+/* The number of DDNS provider names; the list is fetched again when it is
+ * more than a minute old. */
+QVF_EXPORT int QVFGetDDNSProvidersCount(QVFFinderHandle finder, int index, int* count);
+/* Copies provider name number `provider` as strncpy does, at most `length`
+ * bytes. -1 for an index past the end or an empty name. */
+QVF_EXPORT int QVFGetDDNSProviderList(QVFFinderHandle finder, int index, int provider, char* name,
+                                      int length);
+
+/* ---- Date and time ---- */
+
+QVF_EXPORT int QVFGetCameraDatetime(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
+                                    uint32_t* size);
+QVF_EXPORT int QVFSetCameraDatetime(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
+                                    uint32_t size, _QVFFinderResult* result, int noWait);
 
 #ifdef __cplusplus
 } /* extern "C" */
