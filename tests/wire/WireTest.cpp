@@ -1,0 +1,137 @@
+#include "WireTest.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+
+void WireTest::SetUp()
+{
+    lan = std::make_unique<VirtualLan>(CameraHosts());
+    lan->enterFinder();
+}
+
+void WireTest::TearDown()
+{
+    if (lan)
+        lan->leave();
+    lan.reset();
+}
+
+void WireTest::StartCameras(const std::vector<json>& cameras, int host, const std::vector<std::string>& extraArgs)
+{
+    StartConfig(json{{"cameras", json(cameras)}}, host, extraArgs);
+}
+
+void WireTest::StartConfig(const json& config, int host, const std::vector<std::string>& extraArgs)
+{
+    lan->startCamsim(host, config.dump(), extraArgs);
+}
+
+std::vector<LoggedDatagram> WireTest::Received(int host, int command) const
+{
+    std::vector<LoggedDatagram> all = lan->cameraLog(host);
+    if (command < 0)
+        return all;
+    std::vector<LoggedDatagram> matching;
+    for (const LoggedDatagram& d : all)
+        if (d.bytes.size() >= 6 && (d.bytes[4] | (d.bytes[5] << 8)) == command)
+            matching.push_back(d);
+    return matching;
+}
+
+int WireTest::SocketOnHost(int host, uint16_t port)
+{
+    std::string path = "/run/netns/" + lan->namespaceOf("c" + std::to_string(host));
+    int ns = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (ns < 0 || setns(ns, CLONE_NEWNET) != 0)
+        throw std::runtime_error("cannot enter " + path);
+    close(ns);
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(port);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+        throw std::runtime_error("cannot bind the peer socket");
+    lan->enterFinder();
+    return fd;
+}
+
+json Camera(const std::string& mac, const std::string& name, const std::string& ip,
+            const std::string& model)
+{
+    return json{{"mac", mac},          {"name", name},         {"ip", ip},
+                {"model", model},      {"mask", "255.255.255.0"}, {"gateway", "192.0.2.1"},
+                {"dns1", "192.0.2.53"}, {"dns2", "0.0.0.0"},     {"webPort", 80}};
+}
+
+OutputCapture::OutputCapture()
+{
+    fflush(stdout);
+    fflush(stderr);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+}
+
+OutputCapture::~OutputCapture()
+{
+    Finish();
+}
+
+std::string OutputCapture::Finish()
+{
+    if (!finished) {
+        fflush(stdout);
+        fflush(stderr);
+        text = ::testing::internal::GetCapturedStdout();
+        text += ::testing::internal::GetCapturedStderr();
+        finished = true;
+    }
+    return text;
+}
+
+int CountLines(const std::string& text, const std::string& part)
+{
+    std::istringstream lines(text);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line))
+        if (line.find(part) != std::string::npos)
+            ++count;
+    return count;
+}
+
+std::string Hex(const std::vector<uint8_t>& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (uint8_t b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::vector<uint8_t> ReplyHeader(uint16_t sequence, uint16_t command, const uint8_t mac[6],
+                                 uint16_t errorCode, uint16_t bodyLength)
+{
+    std::vector<uint8_t> h = {0xEE, 0xFE, uint8_t(sequence), uint8_t(sequence >> 8),
+                              uint8_t(command), uint8_t(command >> 8)};
+    h.insert(h.end(), mac, mac + 6);
+    h.insert(h.end(), {0, 0, 0, 0, uint8_t(errorCode), uint8_t(errorCode >> 8), 1, 0,
+                       uint8_t(bodyLength), uint8_t(bodyLength >> 8)});
+    return h;
+}

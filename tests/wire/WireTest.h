@@ -1,0 +1,72 @@
+// A fixture for tests on the wire: a virtual LAN of its own, the test
+// thread in the finder's namespace, and camsim cameras on the camera hosts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "VirtualLan.h"
+
+using nlohmann::json;
+
+class WireTest : public ::testing::Test {
+protected:
+    // Camera hosts the test's LAN has.
+    virtual int CameraHosts() const { return 1; }
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts camsim on `host` with these cameras (a JSON list) and waits
+    // until it listens.
+    void StartCameras(const std::vector<json>& cameras, int host = 1,
+                      const std::vector<std::string>& extraArgs = {});
+    void StartConfig(const json& config, int host = 1,
+                     const std::vector<std::string>& extraArgs = {});
+
+    // Requests camsim on `host` received, optionally only those with a
+    // command code.
+    std::vector<LoggedDatagram> Received(int host = 1, int command = -1) const;
+
+    // A UDP socket opened in a camera host's namespace and bound to `port`
+    // there, for playing a peer that camsim does not play.
+    int SocketOnHost(int host, uint16_t port);
+
+    std::unique_ptr<VirtualLan> lan;
+};
+
+// A camera for camsim's configuration, with the fields the tests read.
+json Camera(const std::string& mac, const std::string& name, const std::string& ip,
+            const std::string& model = "ABC");
+
+// Everything the library prints while it lives.
+class OutputCapture {
+public:
+    OutputCapture();
+    ~OutputCapture();
+    // Stops capturing and returns standard output and standard error.
+    std::string Finish();
+
+private:
+    bool finished = false;
+    std::string text;
+};
+
+// Lines of `text` that contain `part`.
+int CountLines(const std::string& text, const std::string& part);
+
+// Bytes as lower-case hex, for readable failures.
+std::string Hex(const std::vector<uint8_t>& bytes);
+
+// Seconds since `start`.
+double SecondsSince(std::chrono::steady_clock::time_point start);
+
+// A LANDAP reply as camsim would send it, for peers played by a test.
+std::vector<uint8_t> ReplyHeader(uint16_t sequence, uint16_t command, const uint8_t mac[6],
+                                 uint16_t errorCode, uint16_t bodyLength);

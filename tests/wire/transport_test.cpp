@@ -1,0 +1,256 @@
+// The broadcast transport's send and receive rules, with a peer socket on a
+// camera host of the virtual LAN.
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "BCModule.h"
+#include "WireTest.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Transport : public WireTest {
+protected:
+    void SetUp() override
+    {
+        WireTest::SetUp();
+        peer = SocketOnHost(1, 62976);
+    }
+    void TearDown() override
+    {
+        close(peer);
+        WireTest::TearDown();
+    }
+
+    // Sends `sizes` datagrams of that many bytes to the module's port, one
+    // after another, after `delayMs`.
+    std::thread SendLater(const CBCModule& module, std::vector<size_t> sizes, int delayMs = 100)
+    {
+        uint16_t port = module.BoundPort();
+        int fd = peer;
+        return std::thread([fd, port, sizes, delayMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            sockaddr_in to = {};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(port);
+            to.sin_addr.s_addr = inet_addr(VirtualLan::finderAddress().c_str());
+            for (size_t size : sizes) {
+                std::vector<uint8_t> data(size, static_cast<uint8_t>(size));
+                sendto(fd, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            }
+        });
+    }
+
+    // Receives one datagram on the peer socket, or returns empty.
+    std::vector<uint8_t> PeerReceive(sockaddr_in* from = nullptr)
+    {
+        timeval wait = {3, 0};
+        setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        std::vector<uint8_t> data(2048);
+        sockaddr_in sender = {};
+        socklen_t length = sizeof sender;
+        ssize_t got = recvfrom(peer, data.data(), data.size(), 0,
+                               reinterpret_cast<sockaddr*>(&sender), &length);
+        data.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        if (from)
+            *from = sender;
+        return data;
+    }
+
+    int peer = -1;
+};
+
+struct GatherCase {
+    const char* what;
+    unsigned long outLen;
+    std::vector<size_t> datagrams;
+    int expectedResult;
+    bool waitsForIdleLimit;
+};
+
+TEST_F(Transport, GatheringEndsAtTheRequestedLengthOr106BytesOrTheIdleLimit)
+{
+    const GatherCase cases[] = {
+        {"exact length", 38, {38}, 38, false},
+        {"short reply", 38, {26}, 26, true},
+        {"two datagrams make it whole", 38, {22, 16}, 38, false},
+        {"106 bytes complete a longer wait", 200, {106}, 106, false},
+        {"long datagram is cut to the length", 38, {100}, 38, false},
+    };
+    for (const GatherCase& c : cases) {
+        CBCModule module;
+        ASSERT_EQ(module.Create(nullptr, 0, 0), 0);
+        std::thread sender = SendLater(module, c.datagrams);
+        std::vector<uint8_t> out(c.outLen, 0xEE);
+        auto start = Clock::now();
+        int result = module.Receive(1000, out.data(), c.outLen, nullptr, nullptr, nullptr);
+        double took = SecondsSince(start);
+        sender.join();
+        module.Destroy();
+
+        EXPECT_EQ(result, c.expectedResult) << c.what;
+        if (c.waitsForIdleLimit) {
+            EXPECT_GE(took, 1.0) << c.what;
+        } else {
+            EXPECT_LT(took, 0.9) << c.what;
+        }
+        // The first datagram's bytes lead the buffer; nothing past the
+        // result was written.
+        EXPECT_EQ(out[0], static_cast<uint8_t>(c.datagrams[0])) << c.what;
+        if (static_cast<unsigned long>(result) < c.outLen) {
+            EXPECT_EQ(out[static_cast<size_t>(result)], 0xEE) << c.what;
+        }
+    }
+}
+
+TEST_F(Transport, IdleLimitEndsOnTheFirstWholeSecondThatReachesIt)
+{
+    struct Limit {
+        unsigned long ms;
+        double seconds;
+    };
+    for (Limit limit : {Limit{0, 1.0}, Limit{1000, 1.0}, Limit{1800, 2.0}, Limit{3000, 3.0}}) {
+        CBCModule module;
+        ASSERT_EQ(module.Create(nullptr, 0, 0), 0);
+        unsigned char out[38];
+        auto start = Clock::now();
+        EXPECT_EQ(module.Receive(limit.ms, out, sizeof out, nullptr, nullptr, nullptr), 0);
+        double took = SecondsSince(start);
+        EXPECT_GE(took, limit.seconds - 0.05) << limit.ms;
+        EXPECT_LT(took, limit.seconds + 0.5) << limit.ms;
+    }
+}
+
+TEST_F(Transport, DatagramRestartsTheIdleLimitWithoutEndingTheReceive)
+{
+    CBCModule module;
+    ASSERT_EQ(module.Create(nullptr, 0, 0), 0);
+    std::thread sender = SendLater(module, {10}, 1500);
+    unsigned char out[38];
+    auto start = Clock::now();
+    EXPECT_EQ(module.Receive(1800, out, sizeof out, nullptr, nullptr, nullptr), 10);
+    double took = SecondsSince(start);
+    sender.join();
+    // 1.5 s to the datagram, then two idle seconds.
+    EXPECT_GE(took, 3.4);
+    EXPECT_LT(took, 4.2);
+}
+
+TEST_F(Transport, DatagramFromTheLocalAddressIsIgnored)
+{
+    unsigned int own = inet_addr(VirtualLan::finderAddress().c_str());
+    CBCModule module;
+    ASSERT_EQ(module.Create(&own, 0, 0), 0);
+
+    // A socket on the finder itself sends first; the peer later.
+    int local = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(module.BoundPort());
+    to.sin_addr.s_addr = own;
+    std::thread ownSender([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        unsigned char data[38] = {1};
+        sendto(local, data, sizeof data, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    });
+
+    unsigned char out[38] = {};
+    unsigned int sender = 0;
+    auto start = Clock::now();
+    EXPECT_EQ(module.Receive(1000, out, sizeof out, &sender, nullptr, nullptr), 0);
+    double took = SecondsSince(start);
+    ownSender.join();
+    close(local);
+    EXPECT_LT(took, 1.5);  // the ignored datagram did not restart the limit
+    EXPECT_EQ(sender, 0u);
+}
+
+TEST_F(Transport, CallbackGetsEveryDatagramWithTheSendersFullAddress)
+{
+    CBCModule module;
+    ASSERT_EQ(module.Create(nullptr, 0, 0), 0);
+    struct Seen {
+        std::vector<size_t> lengths;
+        sockaddr_in sender = {};
+    } seen;
+    ReceiveCallback callback = [](void* user, unsigned char*, unsigned long length,
+                                  sockaddr_in* sender, uint32_t*) {
+        Seen* s = static_cast<Seen*>(user);
+        s->lengths.push_back(length);
+        s->sender = *sender;
+        return length > 5 ? 1 : 0;  // counts only the longer ones
+    };
+    std::thread sender = SendLater(module, {3, 30, 300});
+    int result = module.Receive(1000, nullptr, 0, nullptr, callback, &seen);
+    sender.join();
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(seen.lengths, (std::vector<size_t>{3, 30, 300}));
+    EXPECT_EQ(seen.sender.sin_addr.s_addr, inet_addr(VirtualLan::cameraAddress(1).c_str()));
+    EXPECT_EQ(ntohs(seen.sender.sin_port), 62976);
+}
+
+TEST_F(Transport, FirstSenderIsReportedAndOutBufDecidesTheResult)
+{
+    CBCModule module;
+    ASSERT_EQ(module.Create(nullptr, 0, 0), 0);
+    std::thread sender = SendLater(module, {10});
+    unsigned int from = 0;
+    // Gathering without a buffer: an idle end leaves the result at 0.
+    EXPECT_EQ(module.Receive(1000, nullptr, 38, &from, nullptr, nullptr), 0);
+    sender.join();
+    EXPECT_EQ(from, inet_addr(VirtualLan::cameraAddress(1).c_str()));
+
+    // Complete without a buffer: the requested length.
+    sender = SendLater(module, {38});
+    EXPECT_EQ(module.Receive(1000, nullptr, 38, nullptr, nullptr, nullptr), 38);
+    sender.join();
+}
+
+TEST_F(Transport, WithoutASocketReceiveFailsAtOnceAndCreateBindsOnlyOnce)
+{
+    CBCModule module;
+    unsigned char out[38];
+    auto start = Clock::now();
+    EXPECT_EQ(module.Receive(3000, out, sizeof out, nullptr, nullptr, nullptr), -1);
+    EXPECT_LT(SecondsSince(start), 0.1);
+
+    ASSERT_EQ(module.Create(nullptr, 0, 0), 0);
+    uint16_t port = module.BoundPort();
+    EXPECT_NE(port, 0);
+    EXPECT_EQ(module.Create(nullptr, 0, 0), -1);
+    EXPECT_EQ(module.BoundPort(), port);
+    module.Destroy();
+    EXPECT_EQ(module.BoundPort(), 0);
+    EXPECT_EQ(module.Receive(0, out, sizeof out, nullptr, nullptr, nullptr), -1);
+}
+
+TEST_F(Transport, SendBroadcastsByDefaultAndPortZeroMeansTheBoundPort)
+{
+    CBCModule module;
+    ASSERT_EQ(module.Create(nullptr, 62976, 0), 0);  // the peer's port
+    unsigned char data[22] = {0xFD, 0xFD};
+    EXPECT_EQ(module.Send(data, sizeof data, nullptr, 0, 0), 22);
+    sockaddr_in from = {};
+    std::vector<uint8_t> got = PeerReceive(&from);
+    EXPECT_EQ(got.size(), 22u);
+    EXPECT_EQ(from.sin_addr.s_addr, inet_addr(VirtualLan::finderAddress().c_str()));
+    EXPECT_EQ(ntohs(from.sin_port), 62976);
+}
+
+TEST_F(Transport, BindFailureIsReportedAndLeavesNoSocket)
+{
+    unsigned int foreign = inet_addr("203.0.113.9");  // not an address of this host
+    CBCModule module;
+    OutputCapture output;
+    EXPECT_EQ(module.Create(&foreign, 0, 0), -1);
+    std::string printed = output.Finish();
+    EXPECT_EQ(CountLines(printed, "socket bind error: -1!, errno = "), 1) << printed;
+    unsigned char out[8];
+    EXPECT_EQ(module.Receive(0, out, sizeof out, nullptr, nullptr, nullptr), -1);
+}
+
+}  // namespace
