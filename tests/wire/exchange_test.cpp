@@ -1,0 +1,362 @@
+// Directed exchanges with one camera: retries, reply rules, the refresh and
+// the supported command list, through the exported functions.
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+#include "QVFLANFinderLib.h"
+#include "WireTest.h"
+
+namespace {
+
+const char* const kMac = "00:11:22:33:44:01";
+const uint8_t kMacBytes[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x01};
+
+// Little-endian words as camsim's hex body text.
+std::string Words(std::initializer_list<uint32_t> words)
+{
+    std::vector<uint8_t> bytes;
+    for (uint32_t w : words)
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<uint8_t>(w >> (8 * i)));
+    return Hex(bytes);
+}
+
+uint16_t Field16(const LoggedDatagram& d, size_t offset)
+{
+    return static_cast<uint16_t>(d.bytes[offset] | (d.bytes[offset + 1] << 8));
+}
+
+bool IsDirected(const LoggedDatagram& d)
+{
+    return std::memcmp(d.bytes.data() + 6, kMacBytes, 6) == 0;
+}
+
+class Exchange : public WireTest {
+protected:
+    // One camera, found by a search on a fresh finder.
+    void FindCamera(json camera)
+    {
+        StartCameras({camera});
+        finder = QVFCreateFinder();
+        ASSERT_EQ(QVFFinderSearch(finder, 0), 0);
+        ASSERT_EQ(QVFGetCameraNum(finder), 1);
+    }
+    void TearDown() override
+    {
+        QVFDestroyFinder(finder);
+        WireTest::TearDown();
+    }
+    std::vector<LoggedDatagram> DirectedRequests(int command)
+    {
+        std::vector<LoggedDatagram> out;
+        for (const LoggedDatagram& d : Received(1, command))
+            if (IsDirected(d))
+                out.push_back(d);
+        return out;
+    }
+
+    QVFFinderHandle finder = nullptr;
+};
+
+TEST_F(Exchange, SilentCameraGetsEightRequestsWithTheRetriesCountingDown)
+{
+    json camera = Camera(kMac, "Mute", "192.0.2.101");
+    camera["faults"] = {{"directed", {{"silent", true}}}};
+    FindCamera(camera);
+
+    _QVFFinderResult result = {1, 2, 3};
+    OutputCapture output;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(QVFCommitSettings(finder, 0, &result, 0), -1);
+    double took = SecondsSince(start);
+    std::string printed = output.Finish();
+
+    EXPECT_EQ(DirectedRequests(0xC0).size(), 8u);
+    EXPECT_EQ(CountLines(printed, "Commit Data result:  0 bytes!"), 8) << printed;
+    for (int left = 6; left >= 0; --left)
+        EXPECT_EQ(CountLines(printed, "Get iRet=0 != nRcvSize=38, so Retry : last iRetry=" +
+                                          std::to_string(left)),
+                  1)
+            << printed;
+    EXPECT_GE(took, 23.0);
+    EXPECT_LE(took, 37.0);
+    // The forward cleared the words and nothing usable came back.
+    EXPECT_EQ(result.failureCode, 0);
+    EXPECT_EQ(result.resultValue, 0);
+    EXPECT_EQ(result.waitTime, 0u);
+}
+
+TEST_F(Exchange, RefreshOfASilentCameraSendsFourMarkedThenFourUnmarkedRequests)
+{
+    json camera = Camera(kMac, "Mute", "192.0.2.101");
+    camera["faults"] = {{"directed", {{"silent", true}}}};
+    FindCamera(camera);
+
+    _QVFCamInfo info;
+    uint32_t size = sizeof info;
+    OutputCapture output;
+    EXPECT_EQ(QVFGetCameraInfo(finder, 0, &info.header, &size), -1);
+    std::string printed = output.Finish();
+
+    std::vector<LoggedDatagram> sent = DirectedRequests(0xA1);
+    ASSERT_EQ(sent.size(), 8u);
+    for (size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].bytes.size(), 22u);
+        EXPECT_EQ(Field16(sent[i], 16), i < 4 ? 0x7777 : 0) << "request " << i + 1;
+    }
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(CountLines(printed, "Retry " + std::to_string(n) + " time"), 2) << printed;
+
+    // The information of the discovery is still at hand.
+    EXPECT_EQ(QVFGetCameraInfoL(finder, 0, &info.header, &size), 0);
+    EXPECT_STREQ(info.cameraName, "Mute");
+}
+
+class ExchangeWithPeer : public Exchange {
+protected:
+    int CameraHosts() const override { return 2; }
+};
+
+TEST_F(ExchangeWithPeer, RefreshIgnoresAnotherCamerasReplyAndListensAgain)
+{
+    json camera = Camera(kMac, "Slow", "192.0.2.101");
+    camera["faults"] = {{"directed", {{"delayMs", 1000}}}};
+    FindCamera(camera);
+
+    // Another camera on host 2 answers the refresh at once, with its own
+    // hardware address.
+    int peer = SocketOnHost(2, 62976);
+    std::thread other([peer] {
+        pollfd pfd = {peer, POLLIN, 0};
+        while (poll(&pfd, 1, 5000) > 0) {
+            uint8_t request[64];
+            sockaddr_in from = {};
+            socklen_t length = sizeof from;
+            ssize_t got = recvfrom(peer, request, sizeof request, 0,
+                                   reinterpret_cast<sockaddr*>(&from), &length);
+            if (got != 22 || std::memcmp(request + 6, kMacBytes, 6) != 0)
+                continue;
+            const uint8_t otherMac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x99};
+            std::vector<uint8_t> reply =
+                ReplyHeader(uint16_t(request[2] | (request[3] << 8)), 0xA1, otherMac, 0, 312);
+            reply.resize(334, 0);
+            std::strcpy(reinterpret_cast<char*>(reply.data()) + 22 + 204, "Impostor");
+            sendto(peer, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
+                   sizeof from);
+            return;
+        }
+    });
+
+    _QVFCamInfo info;
+    uint32_t size = sizeof info;
+    EXPECT_EQ(QVFGetCameraInfo(finder, 0, &info.header, &size), 0);
+    other.join();
+    close(peer);
+    EXPECT_STREQ(info.cameraName, "Slow");
+    EXPECT_EQ(DirectedRequests(0xA1).size(), 1u);  // listened again without sending
+}
+
+struct ActionCase {
+    const char* what;
+    json command;  // camsim's answer to 0xC0
+    int expected;
+    _QVFFinderResult result;
+    size_t requests;
+};
+
+TEST_F(Exchange, ActionRepliesBecomeResultAndCommandWords)
+{
+    const ActionCase cases[] = {
+        {"sixteen-byte body", {{"body", Words({7, 8, 9, 10})}}, 0, {0, 8, 9}, 1},
+        {"four-byte refusal in a whole reply", {{"body", Words({5})}, {"cutTo", 38}}, -1, {5, 0, 0}, 1},
+        {"error code 2", {{"errorCode", 2}, {"body", Words({7, 8, 9, 10})}}, -1, {0, 0, 0}, 1},
+        {"other error code", {{"errorCode", 1}, {"body", Words({7, 8, 9, 10})}}, -1, {0, 0, 0}, 1},
+        {"short reply with error code 4 is not retried", {{"errorCode", 4}, {"body", Words({5})}},
+         -1, {0, 0, 0}, 1},
+        {"another sequence number", {{"sequenceDelta", 1}, {"body", Words({7, 8, 9, 10})}}, -1,
+         {0, 0, 0}, 1},
+    };
+    std::vector<json> cameras;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        char mac[18];
+        snprintf(mac, sizeof mac, "00:11:22:33:55:%02zx", i);
+        json camera = Camera(mac, cases[i].what, "192.0.2.101");
+        camera["commands"] = {{"0xC0", cases[i].command}};
+        cameras.push_back(camera);
+    }
+    StartCameras(cameras);
+    finder = QVFCreateFinder();
+    ASSERT_EQ(QVFFinderSearch(finder, 0), 0);
+    ASSERT_EQ(QVFGetCameraNum(finder), int(std::size(cases)));
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const ActionCase& c = cases[i];
+        _QVFFinderResult result = {-9, -9, 99};
+        EXPECT_EQ(QVFCommitSettings(finder, int(i), &result, 1), c.expected) << c.what;
+        EXPECT_EQ(result.failureCode, c.result.failureCode) << c.what;
+        EXPECT_EQ(result.resultValue, c.result.resultValue) << c.what;
+        EXPECT_EQ(result.waitTime, c.result.waitTime) << c.what;
+    }
+    EXPECT_EQ(Received(1, 0xC0).size(), std::size(cases));  // one request each
+}
+
+TEST_F(Exchange, ShortReplyIsRetriedThenJudgedZeroFilled)
+{
+    json camera = Camera(kMac, "Short", "192.0.2.101");
+    camera["commands"] = {{"0xC0", {{"body", Words({5})}}}};  // a 26-byte reply
+    FindCamera(camera);
+    _QVFFinderResult result = {};
+    OutputCapture output;
+    EXPECT_EQ(QVFCommitSettings(finder, 0, &result, 0), -1);
+    std::string printed = output.Finish();
+    EXPECT_EQ(DirectedRequests(0xC0).size(), 8u);
+    EXPECT_EQ(CountLines(printed, "Commit Data result:  26 bytes!"), 8) << printed;
+    EXPECT_EQ(result.failureCode, 5);
+    EXPECT_EQ(result.resultValue, 0);
+    EXPECT_EQ(result.waitTime, 0u);
+}
+
+TEST_F(Exchange, CommandWaitsTheTimeTheCameraAsksForUnlessTold)
+{
+    json camera = Camera(kMac, "Resetting", "192.0.2.101");
+    camera["commands"] = {{"0xAA", {{"body", Words({0, 0, 3000, 0})}}}};
+    FindCamera(camera);
+
+    for (int noWait : {0, 1}) {
+        _QVFFinderResult result = {};
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(QVFResetCamera(finder, 0, &result, noWait), 0);
+        double took = SecondsSince(start);
+        EXPECT_EQ(result.waitTime, 3000u);
+        if (noWait) {
+            EXPECT_LT(took, 1.0);
+        } else {
+            EXPECT_GE(took, 3.0);
+            EXPECT_LT(took, 4.5);
+        }
+    }
+    // A null result record still waits.
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(QVFResetCamera(finder, 0, nullptr, 0), 0);
+    EXPECT_GE(SecondsSince(start), 3.0);
+}
+
+TEST_F(Exchange, SupportedCommandsAreAskedOnceAndCached)
+{
+    json camera = Camera(kMac, "Lister", "192.0.2.101");
+    camera["supported"] = {0xA1, 0xA6, 0xC9, 0xD1};
+    FindCamera(camera);
+
+    unsigned short codes[8] = {};
+    int count = 1;
+    EXPECT_EQ(QVFGetLANDAPOptionCmd(finder, 0, codes, &count), -4);
+    EXPECT_EQ(count, 2);
+    count = 8;
+    EXPECT_EQ(QVFGetLANDAPOptionCmd(finder, 0, codes, &count), 0);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(codes[0], 0xA6);
+    EXPECT_EQ(codes[1], 0xC9);
+    EXPECT_EQ(DirectedRequests(0xA5).size(), 1u);
+
+    EXPECT_EQ(QVFGetLANDAPOptionCmd(finder, 0, nullptr, &count), -3);
+    EXPECT_EQ(QVFGetLANDAPOptionCmd(finder, 1, codes, &count), -1);
+}
+
+TEST_F(Exchange, CameraInfoIsRefreshedThenWrapped)
+{
+    json camera = Camera(kMac, "Cam 1", "192.0.2.20");
+    camera["flags1"] = 0x02;
+    camera["flags2"] = 0x10;
+    camera["webPort"] = 8080;
+    FindCamera(camera);
+
+    uint8_t record[QVF_CAMINFO_SIZE];
+    std::memset(record, 0xCC, sizeof record);
+    uint32_t size = 375;
+    EXPECT_EQ(QVFGetCameraInfoL(finder, 0, reinterpret_cast<_QVFCamSettings*>(record), &size), -4);
+    EXPECT_EQ(size, 376u);
+    EXPECT_EQ(record[0], 0xCC);
+    EXPECT_EQ(DirectedRequests(0xA1).size(), 0u);
+
+    EXPECT_EQ(QVFGetCameraInfo(finder, 0, reinterpret_cast<_QVFCamSettings*>(record), &size), 0);
+    EXPECT_EQ(size, 376u);
+    EXPECT_EQ(DirectedRequests(0xA1).size(), 1u);
+    const std::vector<uint8_t> head = {0x01, 0x00, 0x00, 0x00, 0x70, 0x01, 0x00, 0x00};
+    EXPECT_EQ(std::vector<uint8_t>(record, record + 8), head);
+    EXPECT_STREQ(reinterpret_cast<char*>(record + 12), "192.0.2.20");
+    EXPECT_EQ(record[23], 0xCC);  // after the terminator: the caller's bytes
+    EXPECT_EQ(record[92], 0x10);
+    EXPECT_EQ(record[93], 0x02);
+    EXPECT_EQ(record[160] | (record[161] << 8), 8080);
+    EXPECT_EQ(std::memcmp(record + 164, kMacBytes, 6), 0);
+    EXPECT_STREQ(reinterpret_cast<char*>(record + 298), "ABC");
+
+    MAC_ADDR mac;
+    EXPECT_EQ(QVFGetCameraMAC(finder, 0, &mac), 0);
+    EXPECT_EQ(std::memcmp(mac.addr, kMacBytes, 6), 0);
+    EXPECT_EQ(QVFFindCameraIdxByMAC(finder, &mac), 0);
+    EXPECT_EQ(QVFGetCameraMAC(finder, 1, &mac), -1);
+    EXPECT_EQ(QVFGetCameraInfo(finder, 1, reinterpret_cast<_QVFCamSettings*>(record), &size), -1);
+
+    // A search with a flag changes nothing.
+    EXPECT_EQ(QVFFinderSearch(finder, 1), -1);
+    EXPECT_EQ(QVFGetCameraNum(finder), 1);
+}
+
+TEST_F(Exchange, CredentialsTravelAsBase64AndAreNeverPrinted)
+{
+    json camera = Camera(kMac, "Guarded", "192.0.2.101");
+    camera["commands"] = {{"0xC0", {{"body", Words({0, 0, 0, 0})}}}};
+    camera["supported"] = {0xA6};
+    FindCamera(camera);
+
+    const char* user = "operator";
+    const char* password = "Tr0ub4dor&3";
+    OutputCapture output;
+    EXPECT_EQ(QVFSetFinderCamAuth(finder, 0, user, password), 0);
+    EXPECT_EQ(QVFSetFinderCamAuth(finder, 1, user, password), -1);
+    EXPECT_EQ(QVFCommitSettings(finder, 0, nullptr, 1), 0);
+    unsigned short codes[4];
+    int count = 4;
+    EXPECT_EQ(QVFGetLANDAPOptionCmd(finder, 0, codes, &count), 0);
+    std::string printed = output.Finish();
+
+    // "operator" and "Tr0ub4dor&3" in Base64.
+    const std::string encodedUser = "b3BlcmF0b3I=";
+    const std::string encodedPassword = "VHIwdWI0ZG9yJjM=";
+    for (const std::string& secret : {std::string(user), std::string(password), encodedUser,
+                                      encodedPassword})
+        EXPECT_EQ(printed.find(secret), std::string::npos) << secret << " in:\n" << printed;
+    EXPECT_EQ(CountLines(printed, "Authentication information does not exist!"), 0);
+
+    std::vector<LoggedDatagram> commit = DirectedRequests(0xC0);
+    ASSERT_EQ(commit.size(), 1u);
+    ASSERT_EQ(commit[0].bytes.size(), 150u);
+    std::string field(commit[0].bytes.begin() + 22, commit[0].bytes.end());
+    std::string userSlot = encodedUser, passwordSlot = encodedPassword;
+    userSlot.resize(64, '\0');
+    passwordSlot.resize(64, '\0');
+    EXPECT_EQ(field, userSlot + passwordSlot);
+}
+
+TEST_F(Exchange, MissingCredentialsWarnButTheRequestIsSent)
+{
+    json camera = Camera(kMac, "Open", "192.0.2.101");
+    camera["commands"] = {{"0xC0", {{"body", Words({0, 0, 0, 0})}}}};
+    FindCamera(camera);
+    OutputCapture output;
+    EXPECT_EQ(QVFCommitSettings(finder, 0, nullptr, 1), 0);
+    std::string printed = output.Finish();
+    EXPECT_EQ(CountLines(printed, "Authentication information does not exist!"), 1) << printed;
+    std::vector<LoggedDatagram> commit = DirectedRequests(0xC0);
+    ASSERT_EQ(commit.size(), 1u);
+    EXPECT_EQ(std::vector<uint8_t>(commit[0].bytes.begin() + 22, commit[0].bytes.end()),
+              std::vector<uint8_t>(128, 0));
+}
+
+}  // namespace
