@@ -86,6 +86,10 @@ int CBCModule::SetReceiveBufferSize(int bytes)
 {
     if (socketFd == -1)
         return -1;
+    // A privileged process may go past the system's limit; others get as
+    // much of it as the limit allows.
+    if (setsockopt(socketFd, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) == 0)
+        return 0;
     return setsockopt(socketFd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
 }
 

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the built library into a scratch prefix, then builds and runs a C
+# consumer against it twice: through the CMake package and through pkg-config.
+set -euo pipefail
+build_dir=$1
+source_dir=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cmake --install "$build_dir" --prefix "$work/prefix" --component Unspecified >/dev/null
+lib=$(ls -d "$work"/prefix/lib*/ | head -n1)
+so=$(ls "$lib"/libqvffinder.so.* | head -n1)
+soname=$(objdump -p "$so" | awk '/SONAME/ {print $2}')
+[ "$soname" = "libqvffinder.so.1" ] || { echo "unexpected SONAME '$soname'"; exit 1; }
+exported=$(nm -D --defined-only "$so" | awk '{print $3}' | grep -v '^QVF' || true)
+[ -z "$exported" ] || { echo "symbols exported beside the QVF functions:"; echo "$exported"; exit 1; }
+
+cmake -S "$source_dir/consumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+cmake --build "$work/cmake-build" >/dev/null
+LD_LIBRARY_PATH="$lib" "$work/cmake-build/consumer"
+
+export PKG_CONFIG_PATH="$lib/pkgconfig"
+cc -std=c11 -Wall -Wextra -pedantic -Werror -o "$work/pc-consumer" "$source_dir/consumer/consumer.c" \
+  $(pkg-config --cflags --libs qvffinder)
+LD_LIBRARY_PATH="$lib" "$work/pc-consumer"

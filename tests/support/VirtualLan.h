@@ -1,0 +1,92 @@
+// A virtual LAN for tests (vlan/vlan): a finder host "f" and camera hosts
+// "c1".."cK", each a network namespace on one bridge, with camsim playing
+// the cameras. Nothing sent there reaches this machine's network. Needs root.
+//
+// A watchdog process removes the LAN when the object is destroyed and also
+// when the test process dies without destroying it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One line of a camsim log.
+struct LoggedDatagram {
+    int64_t timeMs = 0;   // unix time in milliseconds
+    std::string peerIp;   // sender of a received datagram, addressee of a sent one
+    uint16_t peerPort = 0;
+    uint16_t localPort = 0;  // camsim's port: 62976 or 62977
+    std::vector<uint8_t> bytes;
+};
+
+struct ExecResult {
+    int status = -1;  // exit status, or 128 + signal
+    std::string output;  // stdout and stderr
+};
+
+class VirtualLan {
+public:
+    // Brings up a LAN with a unique name and `cameraHosts` camera hosts.
+    explicit VirtualLan(int cameraHosts = 1);
+    // Stops camsim, leaves the finder namespace and removes the LAN.
+    ~VirtualLan();
+    VirtualLan(const VirtualLan&) = delete;
+    VirtualLan& operator=(const VirtualLan&) = delete;
+
+    const std::string& name() const { return name_; }
+    int cameraHosts() const { return cameraHosts_; }
+    // The namespace of host "f", "c1", ...
+    std::string namespaceOf(const std::string& host) const { return name_ + "-" + host; }
+
+    static std::string finderAddress() { return "192.0.2.1"; }
+    static std::string cameraAddress(int host) { return "192.0.2." + std::to_string(10 + host); }
+    static std::string subnetBroadcast() { return "192.0.2.255"; }
+
+    // Starts camsim on camera host `host` (1..K) with `jsonConfig` (none if
+    // empty) and `extraArgs`, logging what it receives; returns once camsim
+    // says it is ready, throws if it does not.
+    void startCamsim(int host, const std::string& jsonConfig,
+                     const std::vector<std::string>& extraArgs = {});
+    // Ends it with SIGTERM and returns its exit status (0 = clean).
+    int stopCamsim(int host);
+
+    // Datagrams camsim on `host` received so far (its RX lines), oldest first.
+    std::vector<LoggedDatagram> cameraLog(int host) const;
+    // Datagrams it sent (TX lines; start it with "--log-sent").
+    std::vector<LoggedDatagram> cameraSentLog(int host) const;
+    // Waits until at least `count` received datagrams are logged.
+    std::vector<LoggedDatagram> waitForCameraLog(int host, size_t count,
+                                                 std::chrono::milliseconds timeout) const;
+
+    // Moves the calling thread into the finder host's namespace; sockets it
+    // opens from then on live there.
+    void enterFinder();
+    // Back to the namespace the object was made in.
+    void leave();
+
+    // Runs `command` with /bin/sh in host "f", "c1", ...
+    ExecResult exec(const std::string& host, const std::string& command) const;
+
+private:
+    struct Camsim {
+        pid_t pid = -1;
+        int stdoutFd = -1;
+    };
+
+    void startWatchdog();
+    void stopWatchdog();
+    Camsim& camsimOn(int host);
+    std::string hostFile(int host, const char* suffix) const;
+    std::vector<LoggedDatagram> readLog(int host, const char* direction) const;
+
+    std::string name_;
+    int cameraHosts_;
+    std::string workDir_;
+    int originalNamespace_ = -1;
+    int watchdogPipe_ = -1;
+    pid_t watchdog_ = -1;
+    std::vector<Camsim> camsims_;
+};
