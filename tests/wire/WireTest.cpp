@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 
@@ -65,6 +66,31 @@ int WireTest::SocketOnHost(int host, uint16_t port)
     return fd;
 }
 
+const uint8_t FinderTest::kMacBytes[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x01};
+
+void FinderTest::FindCameras(const std::vector<json>& cameras)
+{
+    StartCameras(cameras);
+    finder = QVFCreateFinder();
+    ASSERT_EQ(QVFFinderSearch(finder, 0), 0);
+    ASSERT_EQ(QVFGetCameraNum(finder), int(cameras.size()));
+}
+
+void FinderTest::TearDown()
+{
+    QVFDestroyFinder(finder);
+    WireTest::TearDown();
+}
+
+std::vector<LoggedDatagram> FinderTest::DirectedRequests(int command, int host) const
+{
+    std::vector<LoggedDatagram> out;
+    for (const LoggedDatagram& d : Received(host, command))
+        if (d.bytes.size() >= 12 && std::memcmp(d.bytes.data() + 6, kMacBytes, 6) == 0)
+            out.push_back(d);
+    return out;
+}
+
 json Camera(const std::string& mac, const std::string& name, const std::string& ip,
             const std::string& model)
 {
@@ -118,6 +144,15 @@ std::string Hex(const std::vector<uint8_t>& bytes)
         out += digits[b & 15];
     }
     return out;
+}
+
+std::string HexWords(std::initializer_list<uint32_t> words)
+{
+    std::vector<uint8_t> bytes;
+    for (uint32_t w : words)
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<uint8_t>(w >> (8 * i)));
+    return Hex(bytes);
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start)

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "QVFLANFinderLib.h"
 #include "VirtualLan.h"
 
 using nlohmann::json;
@@ -41,6 +42,24 @@ protected:
     std::unique_ptr<VirtualLan> lan;
 };
 
+// A LAN with cameras found by a search on a finder of the test's own.
+class FinderTest : public WireTest {
+protected:
+    // The hardware address of the camera FindCamera() starts.
+    static constexpr const char* kMac = "00:11:22:33:44:01";
+    static const uint8_t kMacBytes[6];
+
+    // Starts these cameras on host 1 and searches until all are listed.
+    void FindCameras(const std::vector<json>& cameras);
+    void FindCamera(const json& camera) { FindCameras({camera}); }
+    void TearDown() override;
+
+    // Requests addressed to the camera at kMac, optionally of one command.
+    std::vector<LoggedDatagram> DirectedRequests(int command = -1, int host = 1) const;
+
+    QVFFinderHandle finder = nullptr;
+};
+
 // A camera for camsim's configuration, with the fields the tests read.
 json Camera(const std::string& mac, const std::string& name, const std::string& ip,
             const std::string& model = "ABC");
@@ -61,8 +80,11 @@ private:
 // Lines of `text` that contain `part`.
 int CountLines(const std::string& text, const std::string& part);
 
-// Bytes as lower-case hex, for readable failures.
+// Bytes as lower-case hex, for readable failures and camsim's bodies.
 std::string Hex(const std::vector<uint8_t>& bytes);
+
+// Little-endian 32-bit words as camsim's hex body text.
+std::string HexWords(std::initializer_list<uint32_t> words);
 
 // Seconds since `start`.
 double SecondsSince(std::chrono::steady_clock::time_point start);

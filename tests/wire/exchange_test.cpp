@@ -13,55 +13,12 @@
 
 namespace {
 
-const char* const kMac = "00:11:22:33:44:01";
-const uint8_t kMacBytes[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x01};
-
-// Little-endian words as camsim's hex body text.
-std::string Words(std::initializer_list<uint32_t> words)
-{
-    std::vector<uint8_t> bytes;
-    for (uint32_t w : words)
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<uint8_t>(w >> (8 * i)));
-    return Hex(bytes);
-}
-
 uint16_t Field16(const LoggedDatagram& d, size_t offset)
 {
     return static_cast<uint16_t>(d.bytes[offset] | (d.bytes[offset + 1] << 8));
 }
 
-bool IsDirected(const LoggedDatagram& d)
-{
-    return std::memcmp(d.bytes.data() + 6, kMacBytes, 6) == 0;
-}
-
-class Exchange : public WireTest {
-protected:
-    // One camera, found by a search on a fresh finder.
-    void FindCamera(json camera)
-    {
-        StartCameras({camera});
-        finder = QVFCreateFinder();
-        ASSERT_EQ(QVFFinderSearch(finder, 0), 0);
-        ASSERT_EQ(QVFGetCameraNum(finder), 1);
-    }
-    void TearDown() override
-    {
-        QVFDestroyFinder(finder);
-        WireTest::TearDown();
-    }
-    std::vector<LoggedDatagram> DirectedRequests(int command)
-    {
-        std::vector<LoggedDatagram> out;
-        for (const LoggedDatagram& d : Received(1, command))
-            if (IsDirected(d))
-                out.push_back(d);
-        return out;
-    }
-
-    QVFFinderHandle finder = nullptr;
-};
+class Exchange : public FinderTest {};
 
 TEST_F(Exchange, SilentCameraGetsEightRequestsWithTheRetriesCountingDown)
 {
@@ -172,13 +129,13 @@ struct ActionCase {
 TEST_F(Exchange, ActionRepliesBecomeResultAndCommandWords)
 {
     const ActionCase cases[] = {
-        {"sixteen-byte body", {{"body", Words({7, 8, 9, 10})}}, 0, {0, 8, 9}, 1},
-        {"four-byte refusal in a whole reply", {{"body", Words({5})}, {"cutTo", 38}}, -1, {5, 0, 0}, 1},
-        {"error code 2", {{"errorCode", 2}, {"body", Words({7, 8, 9, 10})}}, -1, {0, 0, 0}, 1},
-        {"other error code", {{"errorCode", 1}, {"body", Words({7, 8, 9, 10})}}, -1, {0, 0, 0}, 1},
-        {"short reply with error code 4 is not retried", {{"errorCode", 4}, {"body", Words({5})}},
+        {"sixteen-byte body", {{"body", HexWords({7, 8, 9, 10})}}, 0, {0, 8, 9}, 1},
+        {"four-byte refusal in a whole reply", {{"body", HexWords({5})}, {"cutTo", 38}}, -1, {5, 0, 0}, 1},
+        {"error code 2", {{"errorCode", 2}, {"body", HexWords({7, 8, 9, 10})}}, -1, {0, 0, 0}, 1},
+        {"other error code", {{"errorCode", 1}, {"body", HexWords({7, 8, 9, 10})}}, -1, {0, 0, 0}, 1},
+        {"short reply with error code 4 is not retried", {{"errorCode", 4}, {"body", HexWords({5})}},
          -1, {0, 0, 0}, 1},
-        {"another sequence number", {{"sequenceDelta", 1}, {"body", Words({7, 8, 9, 10})}}, -1,
+        {"another sequence number", {{"sequenceDelta", 1}, {"body", HexWords({7, 8, 9, 10})}}, -1,
          {0, 0, 0}, 1},
     };
     std::vector<json> cameras;
@@ -189,10 +146,7 @@ TEST_F(Exchange, ActionRepliesBecomeResultAndCommandWords)
         camera["commands"] = {{"0xC0", cases[i].command}};
         cameras.push_back(camera);
     }
-    StartCameras(cameras);
-    finder = QVFCreateFinder();
-    ASSERT_EQ(QVFFinderSearch(finder, 0), 0);
-    ASSERT_EQ(QVFGetCameraNum(finder), int(std::size(cases)));
+    FindCameras(cameras);
 
     for (size_t i = 0; i < std::size(cases); ++i) {
         const ActionCase& c = cases[i];
@@ -208,7 +162,7 @@ TEST_F(Exchange, ActionRepliesBecomeResultAndCommandWords)
 TEST_F(Exchange, ShortReplyIsRetriedThenJudgedZeroFilled)
 {
     json camera = Camera(kMac, "Short", "192.0.2.101");
-    camera["commands"] = {{"0xC0", {{"body", Words({5})}}}};  // a 26-byte reply
+    camera["commands"] = {{"0xC0", {{"body", HexWords({5})}}}};  // a 26-byte reply
     FindCamera(camera);
     _QVFFinderResult result = {};
     OutputCapture output;
@@ -224,7 +178,7 @@ TEST_F(Exchange, ShortReplyIsRetriedThenJudgedZeroFilled)
 TEST_F(Exchange, CommandWaitsTheTimeTheCameraAsksForUnlessTold)
 {
     json camera = Camera(kMac, "Resetting", "192.0.2.101");
-    camera["commands"] = {{"0xAA", {{"body", Words({0, 0, 3000, 0})}}}};
+    camera["commands"] = {{"0xAA", {{"body", HexWords({0, 0, 3000, 0})}}}};
     FindCamera(camera);
 
     for (int noWait : {0, 1}) {
@@ -311,7 +265,7 @@ TEST_F(Exchange, CameraInfoIsRefreshedThenWrapped)
 TEST_F(Exchange, CredentialsTravelAsBase64AndAreNeverPrinted)
 {
     json camera = Camera(kMac, "Guarded", "192.0.2.101");
-    camera["commands"] = {{"0xC0", {{"body", Words({0, 0, 0, 0})}}}};
+    camera["commands"] = {{"0xC0", {{"body", HexWords({0, 0, 0, 0})}}}};
     camera["supported"] = {0xA6};
     FindCamera(camera);
 
@@ -347,7 +301,7 @@ TEST_F(Exchange, CredentialsTravelAsBase64AndAreNeverPrinted)
 TEST_F(Exchange, MissingCredentialsWarnButTheRequestIsSent)
 {
     json camera = Camera(kMac, "Open", "192.0.2.101");
-    camera["commands"] = {{"0xC0", {{"body", Words({0, 0, 0, 0})}}}};
+    camera["commands"] = {{"0xC0", {{"body", HexWords({0, 0, 0, 0})}}}};
     FindCamera(camera);
     OutputCapture output;
     EXPECT_EQ(QVFCommitSettings(finder, 0, nullptr, 1), 0);
