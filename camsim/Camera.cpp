@@ -27,6 +27,7 @@ void ReplyRules::overlay(const ReplyRules& above)
     take(cutTo, above.cutTo);
     take(bodySize, above.bodySize);
     take(body, above.body);
+    take(surveyStopAfter, above.surveyStopAfter);
 }
 
 ReplyRules RuleLayer::forRequest(bool isDiscovery) const
@@ -34,6 +35,12 @@ ReplyRules RuleLayer::forRequest(bool isDiscovery) const
     ReplyRules rules = all;
     rules.overlay(isDiscovery ? discovery : directed);
     return rules;
+}
+
+uint32_t FixedAnswers::waitMsFor(uint16_t command) const
+{
+    auto it = waitMsByCommand.find(command);
+    return it == waitMsByCommand.end() ? waitMs : it->second;
 }
 
 }  // namespace camsim

@@ -3,82 +3,21 @@
 #include <arpa/inet.h>
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <limits>
 #include <set>
+
+#include "ConfigRecords.h"
+#include "ConfigValues.h"
 
 namespace camsim {
 
 using nlohmann::json;
+using namespace config;
 
 namespace {
 
 constexpr uint32_t kMaxDatagram = 65507;  // largest UDP payload over IPv4
 constexpr uint32_t kMaxBody = kMaxDatagram - 22;
-
-[[noreturn]] void fail(const std::string& where, const std::string& what)
-{
-    throw ConfigError(where + ": " + what);
-}
-
-// A number given as a JSON number or as text ("0xA1", "161", "-1").
-long long integer(const json& value, long long min, long long max, const std::string& where)
-{
-    long long n = 0;
-    if (value.is_number_integer()) {
-        n = value.get<long long>();
-    } else if (value.is_string()) {
-        const std::string text = value.get<std::string>();
-        char* end = nullptr;
-        errno = 0;
-        n = std::strtoll(text.c_str(), &end, 0);
-        if (text.empty() || *end != '\0' || errno != 0) fail(where, "not a number: " + text);
-    } else {
-        fail(where, "expected a number");
-    }
-    if (n < min || n > max)
-        fail(where, std::to_string(n) + " is out of range " + std::to_string(min) + ".." +
-                        std::to_string(max));
-    return n;
-}
-
-template <typename T>
-T unsignedOf(const json& value, const std::string& where, long long max = std::numeric_limits<T>::max())
-{
-    return static_cast<T>(integer(value, 0, max, where));
-}
-
-bool boolean(const json& value, const std::string& where)
-{
-    if (value.is_boolean()) return value.get<bool>();
-    if (value.is_number_integer() && (value == 0 || value == 1)) return value == 1;
-    fail(where, "expected true or false");
-}
-
-std::string text(const json& value, size_t maxLength, const std::string& where)
-{
-    if (!value.is_string()) fail(where, "expected a text");
-    std::string s = value.get<std::string>();
-    if (s.size() > maxLength) fail(where, "longer than " + std::to_string(maxLength) + " bytes");
-    return s;
-}
-
-uint32_t address(const json& value, const std::string& where)
-{
-    if (!value.is_string()) fail(where, "expected an IPv4 address");
-    try {
-        return parseIPv4(value.get<std::string>());
-    } catch (const ConfigError& e) {
-        fail(where, e.what());
-    }
-}
-
-void requireObject(const json& value, const std::string& where)
-{
-    if (!value.is_object()) fail(where, "expected an object");
-}
 
 ReplyRules parseRules(const json& fields, const std::string& where,
                       const std::set<std::string>& alsoAllowed)
@@ -100,6 +39,7 @@ ReplyRules parseRules(const json& fields, const std::string& where,
         else if (key == "cutTo" || key == "length")
             rules.cutTo = unsignedOf<uint32_t>(value, at, kMaxDatagram);
         else if (key == "bodySize") rules.bodySize = unsignedOf<uint32_t>(value, at, kMaxBody);
+        else if (key == "surveyStopAfter") rules.surveyStopAfter = unsignedOf<uint32_t>(value, at);
         else if (key == "body") {
             try {
                 rules.body = parseHex(text(value, 4 * kMaxBody, at));
@@ -127,15 +67,31 @@ RuleLayer parseLayer(const json& fields, const std::string& where)
     return layer;
 }
 
+// `waitMs` is one number for every action reply or an object of command
+// codes and numbers.
+void readWaitMs(const json& value, const std::string& where, FixedAnswers& answers)
+{
+    if (!value.is_object()) {
+        answers.waitMs = unsignedOf<uint32_t>(value, where);
+        return;
+    }
+    for (const auto& [code, ms] : value.items()) {
+        const std::string at = where + "." + code;
+        answers.waitMsByCommand[unsignedOf<uint16_t>(json(code), at)] = unsignedOf<uint32_t>(ms, at);
+    }
+}
+
 Camera parseCamera(const json& fields, const std::string& where, bool needMac)
 {
     requireObject(fields, where);
     Camera camera;
+    CameraSettings& settings = camera.factorySettings;
+    auto answers = std::make_shared<FixedAnswers>();
     camera.model = "CamSim";
-    camera.name = "Camera";
-    camera.ip = parseIPv4("198.51.100.1");
-    camera.mask = parseIPv4("255.255.255.0");
-    camera.user = "admin";
+    settings.name = "Camera";
+    settings.ip = parseIPv4("198.51.100.1");
+    settings.mask = parseIPv4("255.255.255.0");
+    settings.user = "admin";
     camera.supported = {0xA1, 0xA5};
 
     if (needMac && !fields.contains("mac")) fail(where, "a camera needs a \"mac\"");
@@ -148,26 +104,51 @@ Camera parseCamera(const json& fields, const std::string& where, bool needMac)
                 fail(at, e.what());
             }
         } else if (key == "model") camera.model = text(value, 32, at);
-        else if (key == "name") camera.name = text(value, 64, at);
-        else if (key == "ip") camera.ip = address(value, at);
-        else if (key == "mask") camera.mask = address(value, at);
-        else if (key == "gateway") camera.gateway = address(value, at);
-        else if (key == "dns1") camera.dns1 = address(value, at);
-        else if (key == "dns2") camera.dns2 = address(value, at);
-        else if (key == "webPort") camera.webPort = unsignedOf<uint16_t>(value, at);
+        else if (key == "name") settings.name = text(value, 64, at);
+        else if (key == "ip") settings.ip = address(value, at);
+        else if (key == "mask") settings.mask = address(value, at);
+        else if (key == "gateway") settings.gateway = address(value, at);
+        else if (key == "dns1") settings.dns1 = address(value, at);
+        else if (key == "dns2") settings.dns2 = address(value, at);
+        else if (key == "webPort") settings.webPort = unsignedOf<uint16_t>(value, at);
         else if (key == "flags1") camera.flags1 = unsignedOf<uint8_t>(value, at);
         else if (key == "flags2") camera.flags2 = unsignedOf<uint8_t>(value, at);
-        else if (key == "dhcp") camera.dhcp = boolean(value, at);
-        else if (key == "clock") camera.clock = text(value, 16, at);
+        else if (key == "dhcp") settings.dhcp = boolean(value, at);
+        else if (key == "clock") {
+            const std::string clock = text(value, 16, at);
+            settings.clock = clock == "now" ? std::nullopt : std::optional<std::string>(clock);
+        } else if (key == "clockRuns") answers->clockRuns = boolean(value, at);
         else if (key == "identText1") camera.identText1 = text(value, 64, at);
         else if (key == "identText2") camera.identText2 = text(value, 64, at);
         else if (key == "identText3") camera.identText3 = text(value, 32, at);
         else if (key == "identWord") camera.identWord = unsignedOf<uint16_t>(value, at);
         else if (key == "identValue") camera.identValue = unsignedOf<uint32_t>(value, at);
-        else if (key == "clockWord") camera.clockWord = unsignedOf<uint16_t>(value, at);
-        else if (key == "clockByte") camera.clockByte = unsignedOf<uint8_t>(value, at);
-        else if (key == "user") camera.user = text(value, 1024, at);
-        else if (key == "password") camera.password = text(value, 1024, at);
+        else if (key == "clockWord") settings.clockWord = unsignedOf<uint16_t>(value, at);
+        else if (key == "clockByte") settings.clockByte = unsignedOf<uint8_t>(value, at);
+        else if (key == "clockByte2") settings.clockByte2 = unsignedOf<uint8_t>(value, at);
+        else if (key == "clockText2") settings.clockText2 = text(value, 64, at);
+        else if (key == "user") settings.user = text(value, 1024, at);
+        else if (key == "password") settings.password = text(value, 1024, at);
+        else if (key == "authErrorCode") answers->authErrorCode = static_cast<uint16_t>(integer(value, 1, 65535, at));
+        else if (key == "lockAfter") answers->lockAfter = unsignedOf<uint32_t>(value, at);
+        else if (key == "resultValue") answers->resultValue = unsignedOf<uint32_t>(value, at);
+        else if (key == "waitMs") readWaitMs(value, at, *answers);
+        else if (key == "advNetwork")
+            settings.advNetwork = std::make_shared<const _LANDAPAdvNetworkSettings>(advNetworkFromJson(value, at));
+        else if (key == "ddnsProviders") answers->ddnsProviders = text(value, 200, at);
+        else if (key == "providerListLength") answers->providerListLength = unsignedOf<uint8_t>(value, at);
+        else if (key == "wireless")
+            settings.wireless = std::make_shared<const _LANDAPWirelessSettings>(wirelessFromJson(value, at));
+        else if (key == "simpleWireless")
+            settings.simpleWireless =
+                std::make_shared<const _LANDAPSimpleWireless>(simpleWirelessFromJson(value, at));
+        else if (key == "wirelessCapability") answers->wirelessCapability = capabilityFromJson(value, at);
+        else if (key == "stations") answers->stations = stationsFromJson(value, at);
+        else if (key == "associatedStatus") answers->associatedStatus = associatedStatusFromJson(value, at);
+        else if (key == "networkStatus") answers->networkStatus = networkStatusFromJson(value, at);
+        else if (key == "tilvoUrl") answers->tilvoUrl = text(value, 64, at);
+        else if (key == "tilvoEnabled") settings.tilvoEnabled = unsignedOf<uint8_t>(value, at);
+        else if (key == "tilvoProcState") answers->tilvoProcState = procStateFromJson(value, at);
         else if (key == "replyByBroadcast") camera.replyByBroadcast = boolean(value, at);
         else if (key == "supported") {
             if (!value.is_array()) fail(at, "expected a list of command codes");
@@ -183,6 +164,7 @@ Camera parseCamera(const json& fields, const std::string& where, bool needMac)
             }
         } else fail(at, "unknown field");
     }
+    camera.answers = std::move(answers);
     return camera;
 }
 
@@ -223,9 +205,9 @@ void addGenerated(const json& defaults, const json& group, const std::string& wh
         Camera camera = model;
         const uint64_t m = mac + k;
         for (int i = 0; i < 6; ++i) camera.mac.addr[i] = static_cast<unsigned char>(m >> (8 * (5 - i)));
-        camera.ip = htonl(ip + k);
-        camera.name = prefix + std::to_string(first + k);
-        if (camera.name.size() > 64) fail(where + ".namePrefix", "names longer than 64 bytes");
+        camera.factorySettings.ip = htonl(ip + k);
+        camera.factorySettings.name = prefix + std::to_string(first + k);
+        if (camera.factorySettings.name.size() > 64) fail(where + ".namePrefix", "names longer than 64 bytes");
         cameras.push_back(std::move(camera));
     }
 }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "QVFLANFinderLib.h"  // MAC_ADDR
+#include "LANDAPPacket.h"
 
 namespace camsim {
 
@@ -16,6 +16,7 @@ struct Request {
     uint16_t errorCode = 0;
     MAC_ADDR target{};
     std::vector<uint8_t> body;  // the bytes behind the header, whatever bodyLength says
+    uint16_t localPort = LANDAP_PORT;  // camsim's port the request came in on
 
     // Addressed to every camera (target MAC FF:FF:FF:FF:FF:FF).
     bool isDiscovery() const;

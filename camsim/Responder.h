@@ -3,11 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "Camera.h"
 #include "CommandHandlers.h"
+#include "LiveCamera.h"
 #include "Request.h"
 
 namespace camsim {
@@ -33,15 +35,17 @@ private:
                 std::vector<OutgoingReply>& out);
 
     std::vector<Camera> cameras_;
+    std::vector<std::unique_ptr<CameraState>> states_;  // per camera, empty until a command changes it
     CommandHandlers handlers_;
     std::unordered_map<uint64_t, size_t> indexByMac_;
     std::vector<uint32_t> requestsSeen_;  // per camera, all commands
     std::unordered_map<uint64_t, uint32_t> commandRequestsSeen_;  // by (camera, command)
 };
 
-// The datagram a camera sends for `request` once `rules` are applied to the
-// handler's result.
-std::vector<uint8_t> assembleReply(const Camera& camera, const Request& request,
-                                   const ReplyRules& rules, const HandlerResult& result);
+// One datagram a camera sends for `request` once `rules` are applied to
+// the body and error code its handler chose.
+std::vector<uint8_t> assembleReply(const LiveCamera& camera, const Request& request,
+                                   const ReplyRules& rules, uint16_t errorCode,
+                                   const std::vector<uint8_t>& body);
 
 }  // namespace camsim

@@ -156,6 +156,7 @@ void Server::handle(size_t socketIndex, const sockaddr_in& from, const uint8_t* 
     log_.received(from, ports_[socketIndex], data, length);
     std::optional<Request> request = parseRequest(data, length);
     if (!request) return;
+    request->localPort = ports_[socketIndex];
 
     replies_.clear();
     responder_.respond(*request, contextAt(std::time(nullptr)), replies_);

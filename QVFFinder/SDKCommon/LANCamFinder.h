@@ -30,6 +30,29 @@ public:
     int GetCameraDatetime(int index, _QVFCamSettings* settings, uint32_t* size);
     int SetCameraDatetime(int index, _QVFCamSettings* settings, uint32_t size);
 
+    int GetCameraWireless(int index, _QVFCamSettings* settings, uint32_t* size);
+    int GetCameraWirelessCap(int index, _QVFCamSettings* settings, uint32_t* size);
+    int GetCameraSimpleWireless(int index, _QVFCamSettings* settings, uint32_t* size);
+    int SetCameraWireless(int index, _QVFCamSettings* settings, uint32_t size);
+    int SetCameraSimpleWireless(int index, _QVFCamSettings* settings, uint32_t size);
+    // Conversions of the wireless records. A read leaves the container's
+    // bytes after each text's terminator as they were.
+    static void WrapWirelessSettings(_QVFWirelessSettings* out, const _LANDAPWirelessSettings& in);
+    static void UnwrapWirelessSettings(_LANDAPWirelessSettings* out,
+                                       const _QVFWirelessSettings& in);
+    static void WrapSimpleWireless(_QVFSimpleWireless* out, const _LANDAPSimpleWireless& in);
+    static void UnwrapSimpleWireless(_LANDAPSimpleWireless* out, const _QVFSimpleWireless& in);
+
+    int GetLANDAPWirelessSiteSurInfo(int index, _QVFWirelessSiteSurInfo* list, int& count);
+    int GetWirelessAssociatedStatus(int index, _QVFWirelessAssociatedStatus* status,
+                                    uint32_t* size);
+
+    int QueryNetworkStatus(int index, _QVFCamNetworkStatus* status);
+    int QueryTilvoURL(int index, char* url, short* size);
+    int GetTilvoEnabled(int index, int* enabled);
+    int TilvoQueryProcState(int index, int* state0, int* state1, int* state2);
+    int EnableTilvo(int index, int enable);
+
     CLANDAPMgr& Manager() { return cameraManager; }
 
 private:

@@ -190,3 +190,103 @@ int CLANDAPMgr::SetCameraDatetime(int index, _LANDAPDatetime* datetime)
     CLANDAPObj* camera = ActionTarget(index);
     return camera ? camera->SetCameraDatetime(datetime, TakeSequence()) : -1;
 }
+
+int CLANDAPMgr::GetCameraWireless(int index, _LANDAPWirelessSettings* settings)
+{
+    CLANDAPObj* camera = GetLANDAPObj(index);
+    if (!settings || !camera)
+        return -1;
+    return camera->GetCameraWireless(settings, TakeSequence());
+}
+
+int CLANDAPMgr::GetCameraWirelessCap(int index, _LANDAPWirelessCapability* cap)
+{
+    CLANDAPObj* camera = GetLANDAPObj(index);
+    if (!cap || !camera)
+        return -1;
+    return camera->GetCameraWirelessCap(cap, TakeSequence());
+}
+
+int CLANDAPMgr::SetCameraWireless(int index, _LANDAPWirelessSettings* settings)
+{
+    if (!settings)
+        return -1;
+    CLANDAPObj* camera = ActionTarget(index);
+    return camera ? camera->SetCameraWireless(settings, TakeSequence()) : -1;
+}
+
+int CLANDAPMgr::GetCameraSimpleWireless(int index, _LANDAPSimpleWireless* simple)
+{
+    CLANDAPObj* camera = GetLANDAPObj(index);
+    if (!simple || !camera)
+        return -1;
+    return camera->GetCameraSimpleWireless(simple, TakeSequence());
+}
+
+int CLANDAPMgr::SetCameraSimpleWireless(int index, _LANDAPSimpleWireless* simple)
+{
+    if (!simple)
+        return -1;
+    CLANDAPObj* camera = ActionTarget(index);
+    return camera ? camera->SetCameraSimpleWireless(simple, TakeSequence()) : -1;
+}
+
+int CLANDAPMgr::InitWirelessSiteSurvey(int index)
+{
+    CLANDAPObj* camera = ActionTarget(index);
+    return camera ? camera->InitWirelessSiteSurvey(TakeSequence()) : -1;
+}
+
+int CLANDAPMgr::GetWirelessSiteSurInfo(int index, _LANDAPWirelessStation* list, int& count)
+{
+    CLANDAPObj* camera = GetLANDAPObj(index);
+    return camera ? camera->GetWirelessSiteSurInfo(list, count, TakeSequence()) : -1;
+}
+
+int CLANDAPMgr::GetWirelessAssociatedStatus(int index, _tLANDAP_Wireless_AssociatedStatus* status)
+{
+    CLANDAPObj* camera = GetLANDAPObj(index);
+    if (!status || !camera)
+        return -1;
+    return camera->GetWirelessAssociatedStatus(status, TakeSequence());
+}
+
+int CLANDAPMgr::QueryNetworkStatus(int index, _LANDAPNetworkStatus* status)
+{
+    CLANDAPObj* camera = GetLANDAPObj(index);
+    if (!status || !camera)
+        return -1;
+    return camera->QueryNetworkStatus(status, TakeSequence());
+}
+
+int CLANDAPMgr::QueryTilvoURL(int index, _TILVOURL* url)
+{
+    CLANDAPObj* camera = GetLANDAPObj(index);
+    if (!url || !camera)
+        return -1;
+    return camera->QueryTilvoURL(url, TakeSequence());
+}
+
+int CLANDAPMgr::GetTilvoEnabled(int index, _TILVOEnable* enable)
+{
+    CLANDAPObj* camera = GetLANDAPObj(index);
+    if (!enable || !camera)
+        return -1;
+    return camera->GetTilvoEnabled(enable, TakeSequence());
+}
+
+int CLANDAPMgr::TilvoQueryProcState(int index, _TILVOProcStatus* state)
+{
+    CLANDAPObj* camera = GetLANDAPObj(index);
+    if (!state || !camera)
+        return -1;
+    return camera->TilvoQueryProcState(state, TakeSequence());
+}
+
+int CLANDAPMgr::EnableTilvo(int index, _TILVOEnable* enable)
+{
+    if (!enable)
+        return -1;
+    CLANDAPObj* camera = ActionTarget(index);
+    return camera ? camera->EnableTilvo(enable, TakeSequence()) : -1;
+}

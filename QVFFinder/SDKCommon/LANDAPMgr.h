@@ -34,6 +34,22 @@ public:
     int GetCameraDatetime(int index, _LANDAPDatetime* datetime);
     int SetCameraDatetime(int index, _LANDAPDatetime* datetime);
 
+    int GetCameraWireless(int index, _LANDAPWirelessSettings* settings);
+    int GetCameraWirelessCap(int index, _LANDAPWirelessCapability* cap);
+    int SetCameraWireless(int index, _LANDAPWirelessSettings* settings);
+    int GetCameraSimpleWireless(int index, _LANDAPSimpleWireless* simple);
+    int SetCameraSimpleWireless(int index, _LANDAPSimpleWireless* simple);
+
+    int InitWirelessSiteSurvey(int index);
+    int GetWirelessSiteSurInfo(int index, _LANDAPWirelessStation* list, int& count);
+    int GetWirelessAssociatedStatus(int index, _tLANDAP_Wireless_AssociatedStatus* status);
+
+    int QueryNetworkStatus(int index, _LANDAPNetworkStatus* status);
+    int QueryTilvoURL(int index, _TILVOURL* url);
+    int GetTilvoEnabled(int index, _TILVOEnable* enable);
+    int TilvoQueryProcState(int index, _TILVOProcStatus* state);
+    int EnableTilvo(int index, _TILVOEnable* enable);
+
     CLANDAPObj* GetLANDAPObj(int index);
 
     static int FoundCamera(void* userData, unsigned char* data, unsigned long length,

@@ -18,6 +18,14 @@ constexpr int kSupportedListSends = 6;
 constexpr unsigned kSupportedReplySize = 262;
 constexpr unsigned kAdvNetworkReplySize = LANDAP_HEADER_SIZE + sizeof(_LANDAP_Get_AdvNetwork_Pack);
 constexpr unsigned kDatetimeReplySize = LANDAP_HEADER_SIZE + sizeof(_LANDAPDatetime);
+constexpr unsigned kWirelessReplySize = LANDAP_HEADER_SIZE + sizeof(_LANDAP_Get_Wireless_Pack);
+constexpr unsigned kSimpleWirelessReplySize = LANDAP_HEADER_SIZE + sizeof(_LANDAPSimpleWireless);
+constexpr unsigned kAssociatedStatusReplySize =
+    LANDAP_HEADER_SIZE + sizeof(_tLANDAP_Wireless_AssociatedStatus);
+constexpr unsigned kNetworkStatusReplySize = LANDAP_HEADER_SIZE + sizeof(_LANDAPNetworkStatus);
+constexpr unsigned kTilvoURLReplySize = LANDAP_HEADER_SIZE + sizeof(_TILVOURL);
+constexpr unsigned kTilvoStateReplySize = LANDAP_HEADER_SIZE + 16;
+constexpr int kSurveySends = 6;
 
 // The generator is never seeded: it only spreads waiting times.
 unsigned long RandomAddition()
@@ -565,5 +573,228 @@ int CLANDAPObj::SetCameraDatetime(_LANDAPDatetime* datetime, unsigned short seq)
     std::memset(data.reserved, 0, sizeof data.reserved);
     int count = ExchangeWithData(LANDAP_CMD_SET_DATETIME, seq, &data, sizeof data,
                                  LANDAP_ACTION_REPLY_SIZE, kBaseWait, LANDAP_PORT);
+    return ApplyActionRule(count, seq);
+}
+
+int CLANDAPObj::ExchangeHeaderOnly(uint16_t command, unsigned short seq, unsigned int replyLength,
+                                   unsigned long baseWait, unsigned short port)
+{
+    _LANDAPPacket& packet = Packet();
+    BuildDirectedHeader(command, seq, 0);
+    return CommitData(&packet, packet.bytes(), replyLength, baseWait, 1, port);
+}
+
+int CLANDAPObj::DoGetCameraWireless(_LANDAP_Get_Wireless_Pack* pack, unsigned short seq)
+{
+    int count = ExchangeAuthOnly(LANDAP_CMD_GET_WIRELESS, seq, kWirelessReplySize, kBaseWait,
+                                 LANDAP_PORT);
+    const _LANDAPPacket& reply = Packet();
+    if (ApplyGetRule(count, seq) != 0 ||
+        reply.header.bodyLength.get() != sizeof(_LANDAP_Get_Wireless_Pack))
+        return -1;
+    std::memcpy(pack, reply.body, sizeof *pack);
+    return 0;
+}
+
+int CLANDAPObj::GetCameraWireless(_LANDAPWirelessSettings* settings, unsigned short seq)
+{
+    if (!settings)
+        return -1;
+    _LANDAP_Get_Wireless_Pack pack = {};
+    int result = DoGetCameraWireless(&pack, seq);
+    if (result == 0)
+        *settings = pack.settings;
+    return result;
+}
+
+int CLANDAPObj::GetCameraWirelessCap(_LANDAPWirelessCapability* cap, unsigned short seq)
+{
+    if (!cap)
+        return -1;
+    _LANDAP_Get_Wireless_Pack pack = {};
+    int result = DoGetCameraWireless(&pack, seq);
+    if (result == 0)
+        *cap = pack.capability;
+    return result;
+}
+
+int CLANDAPObj::SetCameraWireless(_LANDAPWirelessSettings* settings, unsigned short seq)
+{
+    int count = ExchangeWithData(LANDAP_CMD_SET_WIRELESS, seq, settings, sizeof *settings,
+                                 LANDAP_ACTION_REPLY_SIZE, kBaseWait, LANDAP_PORT);
+    return ApplyActionRule(count, seq);
+}
+
+int CLANDAPObj::GetCameraSimpleWireless(_LANDAPSimpleWireless* simple, unsigned short seq)
+{
+    int count = ExchangeAuthOnly(LANDAP_CMD_GET_SIMPLE_WIRELESS, seq, kSimpleWirelessReplySize,
+                                 kBaseWait, LANDAP_PORT);
+    if (ApplyGetRule(count, seq) != 0)
+        return -1;
+    std::memcpy(simple, Packet().body, sizeof *simple);
+    return 0;
+}
+
+int CLANDAPObj::SetCameraSimpleWireless(_LANDAPSimpleWireless* simple, unsigned short seq)
+{
+    int count = ExchangeWithData(LANDAP_CMD_SET_SIMPLE_WIRELESS, seq, simple, sizeof *simple,
+                                 LANDAP_ACTION_REPLY_SIZE, kBaseWait, LANDAP_PORT);
+    return ApplyActionRule(count, seq);
+}
+
+int CLANDAPObj::InitWirelessSiteSurvey(unsigned short seq)
+{
+    return RunActionCommand(LANDAP_CMD_INIT_SITE_SURVEY, seq);
+}
+
+int CLANDAPObj::TakeSurveyDatagram(const unsigned char* datagram, int received,
+                                   unsigned short seq,
+                                   std::vector<_LANDAPWirelessStation>& stations, bool& more)
+{
+    if (received < static_cast<int>(LANDAP_HEADER_SIZE))
+        return 0;
+    const LANDAPHeader* header = reinterpret_cast<const LANDAPHeader*>(datagram);
+    MAC_ADDR from = header->targetMAC;
+    if (header->errorCode.get() != LANDAP_ERR_SUCCESS || header->sequence.get() != seq ||
+        !IsMACMatch(&from))
+        return 0;
+    // The station count and the marker come from bodyLength: a body too
+    // short for the trailer, or longer than what arrived, cannot be read.
+    unsigned bodyLength = header->bodyLength.get();
+    unsigned length = LANDAP_HEADER_SIZE + bodyLength;
+    if (bodyLength < LANDAP_SURVEY_TRAILER_SIZE || length > static_cast<unsigned>(received))
+        return 0;
+
+    const unsigned char* body = datagram + LANDAP_HEADER_SIZE;
+    unsigned n = (bodyLength - LANDAP_SURVEY_TRAILER_SIZE) / sizeof(_LANDAPWirelessStation);
+    for (unsigned i = 0; i < n; ++i) {
+        _LANDAPWirelessStation station;
+        std::memcpy(&station, body + i * sizeof station, sizeof station);
+        stations.push_back(station);
+    }
+    more = le::load16(body + bodyLength - LANDAP_SURVEY_MARKER_SIZE) == LANDAP_SURVEY_MORE_FOLLOWS;
+    return static_cast<int>(length);
+}
+
+int CLANDAPObj::GetWirelessSiteSurInfo(_LANDAPWirelessStation* list, int& count,
+                                       unsigned short seq)
+{
+    if (!list)
+        return -1;
+    WarnIfNoCredentials(LANDAP_CMD_SITE_SURVEY);
+    _LANDAPPacket& packet = Packet();
+    BuildDirectedHeader(LANDAP_CMD_SITE_SURVEY, seq, 0);
+    unsigned short bodyLength = 0;
+    MakeAuthField(packet.body, &bodyLength);
+    packet.header.bodyLength.set(bodyLength);
+
+    // The camera may spread its stations over several datagrams; they are
+    // collected here, in arrival order, until one says it is the last.
+    std::vector<_LANDAPWirelessStation> stations;
+    CBCModule module;
+    module.Create(nullptr, 0, 0);
+    unsigned long wait = kBaseWait + RandomAddition();
+    std::vector<unsigned char> gathered(LANDAP_SURVEY_REPLY_SIZE);
+
+    int received = 0;
+    for (int sends = 0; sends < kSurveySends && received <= 0; ++sends) {
+        if (sends > 0)
+            wait += RandomGrowth();
+        module.Send(packet.bytes(), packet.datagramLength(), nullptr, LANDAP_PORT, 0);
+        received = module.Receive(wait, gathered.data(), LANDAP_SURVEY_REPLY_SIZE, nullptr,
+                                  nullptr, nullptr);
+    }
+    bool failed = received <= 0;
+    bool more = true;
+    while (!failed && more) {
+        // Datagrams that arrive close together are gathered by one receive;
+        // each is read in turn, so none of their stations is dropped.
+        for (int offset = 0; more && offset < received;) {
+            int used = TakeSurveyDatagram(gathered.data() + offset, received - offset, seq,
+                                          stations, more);
+            if (used == 0) {
+                failed = true;
+                break;
+            }
+            offset += used;
+        }
+        if (!failed && more) {
+            received = module.Receive(wait, gathered.data(), LANDAP_SURVEY_REPLY_SIZE, nullptr,
+                                      nullptr, nullptr);
+            failed = received <= 0;
+        }
+    }
+    module.Destroy();
+    if (failed)
+        return -1;
+
+    int found = static_cast<int>(stations.size());
+    if (count < found) {
+        count = found;
+        return -6;
+    }
+    count = found;
+    if (found > 0)
+        std::memcpy(list, stations.data(), stations.size() * sizeof(_LANDAPWirelessStation));
+    return 0;
+}
+
+int CLANDAPObj::GetWirelessAssociatedStatus(_tLANDAP_Wireless_AssociatedStatus* status,
+                                            unsigned short seq)
+{
+    int count = ExchangeAuthOnly(LANDAP_CMD_ASSOCIATED_STATUS, seq, kAssociatedStatusReplySize,
+                                 kBaseWait, LANDAP_PORT);
+    if (ApplyGetRule(count, seq) != 0)
+        return -1;
+    std::memcpy(status, Packet().body, sizeof *status);
+    return 0;
+}
+
+int CLANDAPObj::QueryNetworkStatus(_LANDAPNetworkStatus* status, unsigned short seq)
+{
+    int count = ExchangeAuthOnly(LANDAP_CMD_NETWORK_STATUS, seq, kNetworkStatusReplySize,
+                                 kBaseWait, LANDAP_PORT);
+    if (ApplyGetRule(count, seq) != 0)
+        return -1;
+    std::memcpy(status, Packet().body, sizeof *status);
+    return 0;
+}
+
+int CLANDAPObj::QueryTilvoURL(_TILVOURL* url, unsigned short seq)
+{
+    int count = ExchangeAuthOnly(LANDAP_CMD_TILVO_URL, seq, kTilvoURLReplySize, kServiceBaseWait,
+                                 LANDAP_SERVICE_PORT);
+    if (ApplyGetRule(count, seq) != 0)
+        return -1;
+    std::memcpy(url, Packet().body, sizeof *url);
+    return 0;
+}
+
+int CLANDAPObj::RunTilvoStateQuery(uint16_t command, unsigned short seq, void* body, unsigned size)
+{
+    int count = ExchangeHeaderOnly(command, seq, kTilvoStateReplySize, kServiceBaseWait,
+                                   LANDAP_SERVICE_PORT);
+    if (count <= 0)
+        return kNothingReceived;
+    std::memcpy(body, Packet().body, size);
+    return ApplyGetRule(count, seq) == 0 ? 0 : 1;
+}
+
+int CLANDAPObj::GetTilvoEnabled(_TILVOEnable* enable, unsigned short seq)
+{
+    return RunTilvoStateQuery(LANDAP_CMD_TILVO_ENABLED, seq, enable, sizeof *enable);
+}
+
+int CLANDAPObj::TilvoQueryProcState(_TILVOProcStatus* state, unsigned short seq)
+{
+    return RunTilvoStateQuery(LANDAP_CMD_TILVO_PROC_STATE, seq, state, sizeof *state);
+}
+
+int CLANDAPObj::EnableTilvo(_TILVOEnable* enable, unsigned short seq)
+{
+    _TILVOEnable data = {};
+    data.enableFlag = enable->enableFlag;  // the rest goes out as zeros
+    int count = ExchangeWithData(LANDAP_CMD_TILVO_ENABLE, seq, &data, sizeof data,
+                                 LANDAP_ACTION_REPLY_SIZE, kServiceBaseWait, LANDAP_SERVICE_PORT);
     return ApplyActionRule(count, seq);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "LANCamObject.h"
 #include "LANDAPPacket.h"
@@ -17,6 +18,9 @@ public:
     static constexpr unsigned long kServiceBaseWait = 2000;
     static constexpr int kMaxSupportedCommands = 128;
     static constexpr uint32_t kDDNSListLifetime = 60;  // seconds
+    // What the Tilvo state queries give when nothing came back, so that
+    // silence is told apart from a reply that failed the checks.
+    static constexpr int kNothingReceived = -9;
 
     CLANDAPObj();
     ~CLANDAPObj() override;
@@ -52,6 +56,29 @@ public:
     int GetCameraDatetime(_LANDAPDatetime* datetime, unsigned short seq);
     int SetCameraDatetime(_LANDAPDatetime* datetime, unsigned short seq);
 
+    // Wireless settings and capability, both read with command 0xA8
+    int DoGetCameraWireless(_LANDAP_Get_Wireless_Pack* pack, unsigned short seq);
+    int GetCameraWireless(_LANDAPWirelessSettings* settings, unsigned short seq);
+    int GetCameraWirelessCap(_LANDAPWirelessCapability* cap, unsigned short seq);
+    int SetCameraWireless(_LANDAPWirelessSettings* settings, unsigned short seq);
+    int GetCameraSimpleWireless(_LANDAPSimpleWireless* simple, unsigned short seq);
+    int SetCameraSimpleWireless(_LANDAPSimpleWireless* simple, unsigned short seq);
+
+    // Site survey and association status
+    int InitWirelessSiteSurvey(unsigned short seq);
+    int GetWirelessSiteSurInfo(_LANDAPWirelessStation* list, int& count, unsigned short seq);
+    int GetWirelessAssociatedStatus(_tLANDAP_Wireless_AssociatedStatus* status,
+                                    unsigned short seq);
+
+    // Network status and the Tilvo service
+    int QueryNetworkStatus(_LANDAPNetworkStatus* status, unsigned short seq);
+    int QueryTilvoURL(_TILVOURL* url, unsigned short seq);
+    // 0; 1 for a reply that failed the checks (its body is copied all the
+    // same); kNothingReceived.
+    int GetTilvoEnabled(_TILVOEnable* enable, unsigned short seq);
+    int TilvoQueryProcState(_TILVOProcStatus* state, unsigned short seq);
+    int EnableTilvo(_TILVOEnable* enable, unsigned short seq);
+
     void StoreCamInfo(_LANDAP_Device_Info* info);
 
     // Credentials
@@ -83,8 +110,17 @@ protected:
     // Sends a request whose body is the authentication field followed by data.
     int ExchangeWithData(uint16_t command, unsigned short seq, const void* data, unsigned size,
                          unsigned int replyLength, unsigned long baseWait, unsigned short port);
+    // Sends a request with no body at all.
+    int ExchangeHeaderOnly(uint16_t command, unsigned short seq, unsigned int replyLength,
+                           unsigned long baseWait, unsigned short port);
     // An authenticated command without data, judged by the action rule.
     int RunActionCommand(uint16_t command, unsigned short seq);
+    // Sends a header-only Tilvo query and copies the reply body out.
+    int RunTilvoStateQuery(uint16_t command, unsigned short seq, void* body, unsigned size);
+    // Appends the stations of the survey datagram at `datagram` and returns
+    // its length, or 0 when it is rejected.
+    int TakeSurveyDatagram(const unsigned char* datagram, int received, unsigned short seq,
+                           std::vector<_LANDAPWirelessStation>& stations, bool& more);
     bool HasAcceptedHeader(int count, unsigned short seq);
     int ApplyGetRule(int count, unsigned short seq);
     int ApplyActionRule(int count, unsigned short seq);

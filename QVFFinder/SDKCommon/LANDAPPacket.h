@@ -251,3 +251,156 @@ static_assert(offsetof(_LANDAPDatetime, reserved) == 84, "date and time layout")
 static_assert(offsetof(_LANDAP_Device_Info, clockByte) - offsetof(_LANDAP_Device_Info, clockText) ==
                   offsetof(_LANDAPDatetime, clockByte),
               "the device information ends with the start of the date and time record");
+
+// Wireless settings: the data of command 0xA9 and the start of the 0xA8
+// reply body.
+struct _LANDAPWirelessSettings {
+    uint8_t settingA;
+    uint8_t settingB;
+    char ssid[36];
+    Le32 packedOptions;  // option0 in bits 0-3 up to option6 in bits 24-27; bits 28-31 unused
+    char key1[32];
+    char key2[32];
+    char key3[32];
+    char key4[32];
+    char passphrase[68];
+};
+
+static_assert(sizeof(_LANDAPWirelessSettings) == 238, "wireless settings are 238 bytes");
+static_assert(offsetof(_LANDAPWirelessSettings, settingB) == 1, "wireless settings layout");
+static_assert(offsetof(_LANDAPWirelessSettings, ssid) == 2, "wireless settings layout");
+static_assert(offsetof(_LANDAPWirelessSettings, packedOptions) == 38, "wireless settings layout");
+static_assert(offsetof(_LANDAPWirelessSettings, key1) == 42, "wireless settings layout");
+static_assert(offsetof(_LANDAPWirelessSettings, key2) == 74, "wireless settings layout");
+static_assert(offsetof(_LANDAPWirelessSettings, key3) == 106, "wireless settings layout");
+static_assert(offsetof(_LANDAPWirelessSettings, key4) == 138, "wireless settings layout");
+static_assert(offsetof(_LANDAPWirelessSettings, passphrase) == 170, "wireless settings layout");
+
+constexpr unsigned LANDAP_WIRELESS_OPTION_COUNT = 7;
+constexpr unsigned LANDAP_WIRELESS_OPTION_BITS = 4;
+
+// What the camera can do wirelessly: the end of the 0xA8 reply body. It
+// has no command of its own and cannot be written.
+struct _LANDAPWirelessCapability {
+    Le32 capWord0;
+    uint8_t capByte0;
+    uint8_t capByte1;
+    uint8_t capByte2;
+    uint8_t capByte3;
+    uint8_t capByte4;
+    uint8_t capByte5;
+    Le32 capWord1;
+};
+
+static_assert(sizeof(_LANDAPWirelessCapability) == 14, "wireless capability is 14 bytes");
+static_assert(offsetof(_LANDAPWirelessCapability, capByte0) == 4, "wireless capability layout");
+static_assert(offsetof(_LANDAPWirelessCapability, capByte5) == 9, "wireless capability layout");
+static_assert(offsetof(_LANDAPWirelessCapability, capWord1) == 10, "wireless capability layout");
+
+// The 0xA8 reply body: settings, then capability.
+struct _LANDAP_Get_Wireless_Pack {
+    _LANDAPWirelessSettings settings;
+    _LANDAPWirelessCapability capability;
+};
+
+static_assert(sizeof(_LANDAP_Get_Wireless_Pack) == 252, "wireless reply is 252 bytes");
+static_assert(offsetof(_LANDAP_Get_Wireless_Pack, capability) == 238, "wireless reply layout");
+
+// The short form of the wireless settings: the 0xAF reply body and the data
+// of command 0xB0.
+struct _LANDAPSimpleWireless {
+    uint8_t simpleA;
+    char ssid[36];
+    int8_t simpleB;
+    uint8_t simpleC;
+    uint8_t simpleD;
+    uint8_t simpleE;
+    char key[67];
+};
+
+static_assert(sizeof(_LANDAPSimpleWireless) == 108, "simple wireless settings are 108 bytes");
+static_assert(offsetof(_LANDAPSimpleWireless, ssid) == 1, "simple wireless layout");
+static_assert(offsetof(_LANDAPSimpleWireless, simpleB) == 37, "simple wireless layout");
+static_assert(offsetof(_LANDAPSimpleWireless, simpleC) == 38, "simple wireless layout");
+static_assert(offsetof(_LANDAPSimpleWireless, simpleD) == 39, "simple wireless layout");
+static_assert(offsetof(_LANDAPSimpleWireless, simpleE) == 40, "simple wireless layout");
+static_assert(offsetof(_LANDAPSimpleWireless, key) == 41, "simple wireless layout");
+
+// One station a site survey found.
+struct _LANDAPWirelessStation {
+    char ssid[33];
+    uint8_t stationValue;
+    Le16 stationOptions;  // stationOption0 in bits 0-3 up to stationOption3 in bits 12-15
+};
+
+static_assert(sizeof(_LANDAPWirelessStation) == 36, "a station is 36 bytes");
+static_assert(offsetof(_LANDAPWirelessStation, stationValue) == 33, "station layout");
+static_assert(offsetof(_LANDAPWirelessStation, stationOptions) == 34, "station layout");
+
+// A 0xAE reply datagram: the header, n = (bodyLength - 4) / 36 stations,
+// and a body whose last two bytes are the continuation marker. A camera
+// with more stations than one datagram holds sends several.
+constexpr unsigned LANDAP_SURVEY_MAX_STATIONS = 20;
+constexpr unsigned LANDAP_SURVEY_TRAILER_SIZE = 4;
+constexpr unsigned LANDAP_SURVEY_MARKER_SIZE = 2;
+constexpr unsigned LANDAP_SURVEY_REPLY_SIZE =
+    LANDAP_HEADER_SIZE + LANDAP_SURVEY_MAX_STATIONS * sizeof(_LANDAPWirelessStation) +
+    LANDAP_SURVEY_TRAILER_SIZE;
+constexpr uint16_t LANDAP_SURVEY_MORE_FOLLOWS = 0xFFFF;
+
+static_assert(LANDAP_SURVEY_REPLY_SIZE == 746, "a survey datagram is at most 746 bytes");
+
+// The 0xB2 reply body.
+struct _tLANDAP_Wireless_AssociatedStatus {
+    Le32 assocWord0;
+    Le32 assocWord1;
+    char ssid[36];
+};
+
+static_assert(sizeof(_tLANDAP_Wireless_AssociatedStatus) == 44, "association status is 44 bytes");
+static_assert(offsetof(_tLANDAP_Wireless_AssociatedStatus, assocWord1) == 4,
+              "association status layout");
+static_assert(offsetof(_tLANDAP_Wireless_AssociatedStatus, ssid) == 8, "association status layout");
+
+// The 0xC9 reply body.
+struct _LANDAPNetworkStatus {
+    Le32 statusWord0;
+    InAddr4 statusAddress0;
+    Le32 statusWord1;
+    InAddr4 statusAddress1;
+    Le32 statusWord2;
+};
+
+static_assert(sizeof(_LANDAPNetworkStatus) == 20, "network status is 20 bytes");
+static_assert(offsetof(_LANDAPNetworkStatus, statusAddress0) == 4, "network status layout");
+static_assert(offsetof(_LANDAPNetworkStatus, statusWord1) == 8, "network status layout");
+static_assert(offsetof(_LANDAPNetworkStatus, statusAddress1) == 12, "network status layout");
+static_assert(offsetof(_LANDAPNetworkStatus, statusWord2) == 16, "network status layout");
+
+// The 0x105 reply body.
+struct _TILVOURL {
+    char url[64];
+};
+
+static_assert(sizeof(_TILVOURL) == 64, "the Tilvo URL is 64 bytes");
+
+// The 0xD1 reply body and the data of command 0xD2.
+struct _TILVOEnable {
+    uint8_t enableFlag;
+    uint8_t reserved[15];  // zero in requests
+};
+
+static_assert(sizeof(_TILVOEnable) == 16, "the Tilvo switch is 16 bytes");
+
+// The 0x102 reply body.
+struct _TILVOProcStatus {
+    Le32 procState0;
+    Le32 procState1;
+    Le32 procState2;
+    Le32 procState3;
+};
+
+static_assert(sizeof(_TILVOProcStatus) == 16, "the Tilvo process state is 16 bytes");
+static_assert(offsetof(_TILVOProcStatus, procState1) == 4, "Tilvo process state layout");
+static_assert(offsetof(_TILVOProcStatus, procState2) == 8, "Tilvo process state layout");
+static_assert(offsetof(_TILVOProcStatus, procState3) == 12, "Tilvo process state layout");

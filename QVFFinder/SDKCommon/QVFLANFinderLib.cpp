@@ -5,8 +5,10 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "BCCommon.h"
@@ -312,6 +314,315 @@ int CLANCamFinder::SetCameraDatetime(int index, _QVFCamSettings* settings, uint3
     return cameraManager.SetCameraDatetime(index, &write);
 }
 
+namespace {
+
+// Copies NUL-terminated text between fields of any sizes: at most what the
+// target holds with its terminator, so the copy always ends in one. Bytes
+// after the terminator are left as they were.
+template <size_t To, size_t From>
+void CopyTextField(char (&to)[To], const char (&from)[From])
+{
+    size_t length = strnlen(from, std::min(From, To - 1));
+    std::memcpy(to, from, length);
+    to[length] = '\0';
+}
+
+// The 4-bit value number `position` of a packed word.
+int32_t Nibble(uint32_t packed, unsigned position)
+{
+    return static_cast<int32_t>((packed >> (4 * position)) & 0x0Fu);
+}
+
+// A value's low 4 bits, shifted to slot `position` of a packed word.
+uint32_t ToNibble(const int32_t& exported, unsigned position)
+{
+    return (le::load32(&exported) & 0x0Fu) << (4 * position);
+}
+
+uint8_t LowByte(const int32_t& exported)
+{
+    return static_cast<uint8_t>(le::load32(&exported) & 0xFFu);
+}
+
+void StoreInt(int32_t* field, int32_t value)
+{
+    le::store32(field, static_cast<uint32_t>(value));
+}
+
+void WrapStation(_QVFWirelessSiteSurInfo* out, const _LANDAPWirelessStation& in)
+{
+    CopyTextField(out->ssid, in.ssid);
+    StoreInt(&out->stationValue, in.stationValue);
+    uint16_t options = in.stationOptions.get();
+    StoreInt(&out->stationOption0, Nibble(options, 0));
+    StoreInt(&out->stationOption1, Nibble(options, 1));
+    StoreInt(&out->stationOption2, Nibble(options, 2));
+    StoreInt(&out->stationOption3, Nibble(options, 3));
+}
+
+// The Tilvo state queries tell a camera that said nothing from one whose
+// reply failed the checks.
+int TilvoStateResult(int finderResult)
+{
+    if (finderResult == CLANDAPObj::kNothingReceived)
+        return QVF_ERR_NOTHING;
+    return finderResult == 0 ? QVF_OK : QVF_ERR_FAILED;
+}
+
+}  // namespace
+
+void CLANCamFinder::WrapWirelessSettings(_QVFWirelessSettings* out,
+                                         const _LANDAPWirelessSettings& in)
+{
+    uint32_t options = in.packedOptions.get();  // bits 28-31 are not reported
+    StoreInt(&out->settingA, in.settingA);
+    StoreInt(&out->option0, Nibble(options, 0));
+    CopyTextField(out->ssid, in.ssid);
+    StoreInt(&out->settingB, in.settingB);
+    StoreInt(&out->option2, Nibble(options, 2));
+    StoreInt(&out->option1, Nibble(options, 1));
+    StoreInt(&out->option3, Nibble(options, 3));
+    StoreInt(&out->option4, Nibble(options, 4));
+    StoreInt(&out->option5, Nibble(options, 5));
+    CopyTextField(out->key1, in.key1);
+    CopyTextField(out->key2, in.key2);
+    CopyTextField(out->key3, in.key3);
+    CopyTextField(out->key4, in.key4);
+    CopyTextField(out->passphrase, in.passphrase);
+    StoreInt(&out->option6, Nibble(options, 6));
+}
+
+void CLANCamFinder::UnwrapWirelessSettings(_LANDAPWirelessSettings* out,
+                                           const _QVFWirelessSettings& in)
+{
+    *out = _LANDAPWirelessSettings{};  // bytes after each text go out as zeros
+    out->settingA = LowByte(in.settingA);
+    out->settingB = LowByte(in.settingB);
+    CopyTextField(out->ssid, in.ssid);
+    out->packedOptions.set(ToNibble(in.option0, 0) | ToNibble(in.option1, 1) |
+                           ToNibble(in.option2, 2) | ToNibble(in.option3, 3) |
+                           ToNibble(in.option4, 4) | ToNibble(in.option5, 5) |
+                           ToNibble(in.option6, 6));
+    CopyTextField(out->key1, in.key1);
+    CopyTextField(out->key2, in.key2);
+    CopyTextField(out->key3, in.key3);
+    CopyTextField(out->key4, in.key4);
+    CopyTextField(out->passphrase, in.passphrase);
+}
+
+void CLANCamFinder::WrapSimpleWireless(_QVFSimpleWireless* out, const _LANDAPSimpleWireless& in)
+{
+    StoreInt(&out->simpleA, in.simpleA);
+    CopyTextField(out->ssid, in.ssid);
+    StoreInt(&out->simpleB, in.simpleB);  // the one signed value
+    StoreInt(&out->simpleC, in.simpleC);
+    StoreInt(&out->simpleD, in.simpleD);
+    StoreInt(&out->simpleE, in.simpleE);
+    CopyTextField(out->key, in.key);
+}
+
+void CLANCamFinder::UnwrapSimpleWireless(_LANDAPSimpleWireless* out, const _QVFSimpleWireless& in)
+{
+    *out = _LANDAPSimpleWireless{};
+    out->simpleA = LowByte(in.simpleA);
+    CopyTextField(out->ssid, in.ssid);
+    out->simpleB = static_cast<int8_t>(LowByte(in.simpleB));
+    out->simpleC = LowByte(in.simpleC);
+    out->simpleD = LowByte(in.simpleD);
+    out->simpleE = LowByte(in.simpleE);
+    CopyTextField(out->key, in.key);  // the camera's field holds one character less
+}
+
+int CLANCamFinder::GetCameraWireless(int index, _QVFCamSettings* settings, uint32_t* size)
+{
+    if (!settings || !size || !cameraManager.GetCameraObj(index))
+        return -1;
+    if (*size < QVF_WIRELESS_SIZE) {
+        *size = QVF_WIRELESS_SIZE;
+        return kContainerTooSmall;
+    }
+    WriteHeader(settings, QVF_WIRELESS_BODY_SIZE);
+    _LANDAPWirelessSettings read = {};
+    int result = cameraManager.GetCameraWireless(index, &read);
+    if (result != 0)
+        return result;
+    WrapWirelessSettings(reinterpret_cast<_QVFWirelessSettings*>(settings), read);
+    return 0;
+}
+
+int CLANCamFinder::GetCameraWirelessCap(int index, _QVFCamSettings* settings, uint32_t* size)
+{
+    if (!settings || !size || !cameraManager.GetCameraObj(index))
+        return -1;
+    if (*size < QVF_WIRELESS_CAP_SIZE) {
+        *size = QVF_WIRELESS_CAP_SIZE;
+        return kContainerTooSmall;
+    }
+    WriteHeader(settings, QVF_WIRELESS_CAP_BODY_SIZE);
+    _LANDAPWirelessCapability read = {};
+    int result = cameraManager.GetCameraWirelessCap(index, &read);
+    if (result != 0)
+        return result;
+
+    _QVFWirelessCapability* out = reinterpret_cast<_QVFWirelessCapability*>(settings);
+    le::store32(&out->capWord0, read.capWord0.get());
+    out->capByte0 = read.capByte0;
+    out->capByte1 = read.capByte1;
+    out->capByte2 = read.capByte2;
+    out->capByte3 = read.capByte3;
+    out->capByte4 = read.capByte4;
+    out->capByte5 = read.capByte5;
+    le::store32(&out->capWord1, read.capWord1.get());
+    return 0;
+}
+
+int CLANCamFinder::GetCameraSimpleWireless(int index, _QVFCamSettings* settings, uint32_t* size)
+{
+    if (!settings || !size || !cameraManager.GetCameraObj(index))
+        return -1;
+    if (*size < QVF_SIMPLE_WIRELESS_SIZE) {
+        *size = QVF_SIMPLE_WIRELESS_SIZE;
+        return kContainerTooSmall;
+    }
+    WriteHeader(settings, QVF_SIMPLE_WIRELESS_BODY_SIZE);
+    _LANDAPSimpleWireless read = {};
+    int result = cameraManager.GetCameraSimpleWireless(index, &read);
+    if (result != 0)
+        return result;
+    WrapSimpleWireless(reinterpret_cast<_QVFSimpleWireless*>(settings), read);
+    return 0;
+}
+
+int CLANCamFinder::SetCameraWireless(int index, _QVFCamSettings* settings, uint32_t size)
+{
+    if (!settings || !cameraManager.GetCameraObj(index))
+        return -1;
+    if (size != QVF_WIRELESS_SIZE || WrongHeader(settings, QVF_WIRELESS_BODY_SIZE))
+        return -3;
+    _LANDAPWirelessSettings write;
+    UnwrapWirelessSettings(&write, *reinterpret_cast<const _QVFWirelessSettings*>(settings));
+    return cameraManager.SetCameraWireless(index, &write);
+}
+
+int CLANCamFinder::SetCameraSimpleWireless(int index, _QVFCamSettings* settings, uint32_t size)
+{
+    if (!settings || !cameraManager.GetCameraObj(index))
+        return -1;
+    if (size != QVF_SIMPLE_WIRELESS_SIZE || WrongHeader(settings, QVF_SIMPLE_WIRELESS_BODY_SIZE))
+        return -3;
+    _LANDAPSimpleWireless write;
+    UnwrapSimpleWireless(&write, *reinterpret_cast<const _QVFSimpleWireless*>(settings));
+    return cameraManager.SetCameraSimpleWireless(index, &write);
+}
+
+int CLANCamFinder::GetLANDAPWirelessSiteSurInfo(int index, _QVFWirelessSiteSurInfo* list,
+                                                int& count)
+{
+    // No room for a station (or a negative capacity): nothing to ask for.
+    if (!list || count <= 0)
+        return -1;
+    std::unique_ptr<_LANDAPWirelessStation[]> stations(
+        new (std::nothrow) _LANDAPWirelessStation[static_cast<size_t>(count)]);
+    if (!stations)
+        return -1;
+    int result = cameraManager.GetWirelessSiteSurInfo(index, stations.get(), count);
+    if (result == 0)
+        for (int i = 0; i < count; ++i)
+            WrapStation(&list[i], stations[static_cast<size_t>(i)]);
+    return result;
+}
+
+int CLANCamFinder::GetWirelessAssociatedStatus(int index, _QVFWirelessAssociatedStatus* status,
+                                               uint32_t* size)
+{
+    if (!status || !size || !cameraManager.GetCameraObj(index))
+        return -1;
+    if (*size < QVF_ASSOCIATED_STATUS_SIZE) {
+        *size = QVF_ASSOCIATED_STATUS_SIZE;
+        return kContainerTooSmall;
+    }
+    _tLANDAP_Wireless_AssociatedStatus read = {};
+    int result = cameraManager.GetWirelessAssociatedStatus(index, &read);
+    if (result != 0)
+        return result;
+    le::store32(&status->assocWord0, read.assocWord0.get());
+    le::store32(&status->assocWord1, read.assocWord1.get());
+    CopyTextField(status->ssid, read.ssid);
+    return 0;
+}
+
+int CLANCamFinder::QueryNetworkStatus(int index, _QVFCamNetworkStatus* status)
+{
+    if (!status || !cameraManager.GetCameraObj(index))
+        return -1;
+    _LANDAPNetworkStatus read = {};
+    int result = cameraManager.QueryNetworkStatus(index, &read);
+    if (result != 0)
+        return result;
+    le::store32(&status->statusWord0, read.statusWord0.get());
+    WriteAddressText(status->statusAddress0, read.statusAddress0.get());
+    le::store32(&status->statusWord1, read.statusWord1.get());
+    WriteAddressText(status->statusAddress1, read.statusAddress1.get());
+    le::store32(&status->statusWord2, read.statusWord2.get());
+    return 0;
+}
+
+int CLANCamFinder::QueryTilvoURL(int index, char* url, short* size)
+{
+    if (!url || !size || !cameraManager.GetCameraObj(index))
+        return -1;
+    _TILVOURL read = {};
+    int result = cameraManager.QueryTilvoURL(index, &read);
+    if (result != 0)
+        return result;
+    // A URL that fills all 64 bytes is taken whole; its terminator is ours.
+    size_t length = strnlen(read.url, sizeof read.url);
+    short need = static_cast<short>(length + 1);
+    if (*size < need) {  // a negative capacity too
+        *size = need;
+        return kContainerTooSmall;
+    }
+    std::memcpy(url, read.url, length);
+    std::memset(url + length, 0, static_cast<size_t>(*size) - length);
+    *size = need;
+    return 0;
+}
+
+int CLANCamFinder::GetTilvoEnabled(int index, int* enabled)
+{
+    if (!enabled || !cameraManager.GetCameraObj(index))
+        return -1;
+    _TILVOEnable read = {};
+    int result = cameraManager.GetTilvoEnabled(index, &read);
+    // A reply that failed the checks still reports what it carried.
+    if (result == 0 || result == 1)
+        *enabled = read.enableFlag;
+    return result;
+}
+
+int CLANCamFinder::TilvoQueryProcState(int index, int* state0, int* state1, int* state2)
+{
+    if (!state0 || !state1 || !state2 || !cameraManager.GetCameraObj(index))
+        return -1;
+    _TILVOProcStatus read = {};
+    int result = cameraManager.TilvoQueryProcState(index, &read);
+    if (result == 0 || result == 1) {
+        *state0 = static_cast<int>(read.procState0.get());
+        *state1 = static_cast<int>(read.procState1.get());
+        *state2 = static_cast<int>(read.procState2.get());
+    }
+    return result;
+}
+
+int CLANCamFinder::EnableTilvo(int index, int enable)
+{
+    if (!cameraManager.GetCameraObj(index))
+        return -1;
+    _TILVOEnable write = {};
+    write.enableFlag = static_cast<uint8_t>(enable & 0xFF);
+    return cameraManager.EnableTilvo(index, &write);
+}
+
 extern "C" {
 
 QVFFinderHandle QVFCreateFinder(void)
@@ -583,6 +894,165 @@ int QVFSetCameraDatetime(QVFFinderHandle finder, int index, _QVFCamSettings* set
     int status = finder->SetCameraDatetime(index, settings, size);
     ProcessResult(finder, index, status, result, noWait);
     return status == 0 ? QVF_OK : QVF_ERR_FAILED;
+}
+
+int QVFGetWireless(QVFFinderHandle finder, int index, _QVFCamSettings* settings, uint32_t* size)
+{
+    if (!settings)
+        return QVF_ERR_NULL_POINTER;
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    return GetterResult(finder->GetCameraWireless(index, settings, size));
+}
+
+int QVFSetWireless(QVFFinderHandle finder, int index, _QVFCamSettings* settings, uint32_t size,
+                   _QVFFinderResult* result, int noWait)
+{
+    if (!settings)
+        return QVF_ERR_NULL_POINTER;
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    int status = finder->SetCameraWireless(index, settings, size);
+    ProcessResult(finder, index, status, result, noWait);
+    return status == 0 ? QVF_OK : QVF_ERR_FAILED;
+}
+
+int QVFGetSimpleWireless(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
+                         uint32_t* size)
+{
+    if (!settings)
+        return QVF_ERR_NULL_POINTER;
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    return GetterResult(finder->GetCameraSimpleWireless(index, settings, size));
+}
+
+int QVFSetSimpleWireless(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
+                         uint32_t size, _QVFFinderResult* result, int noWait)
+{
+    if (!settings)
+        return QVF_ERR_NULL_POINTER;
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    int status = finder->SetCameraSimpleWireless(index, settings, size);
+    ProcessResult(finder, index, status, result, noWait);
+    return status == 0 ? QVF_OK : QVF_ERR_FAILED;
+}
+
+int QVFGetWirelessCapability(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
+                             uint32_t* size)
+{
+    if (!settings)
+        return QVF_ERR_NULL_POINTER;
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    // The one getter that reports a small container as -6.
+    int result = finder->GetCameraWirelessCap(index, settings, size);
+    if (result == kContainerTooSmall)
+        return QVF_ERR_CAP_TOO_SMALL;
+    return result == 0 ? QVF_OK : QVF_ERR_FAILED;
+}
+
+int QVFInitWirelessSiteSurvey(QVFFinderHandle finder, int index, _QVFFinderResult* result,
+                              int noWait)
+{
+    return RunMaintenance(finder, index, &CLANDAPMgr::InitWirelessSiteSurvey, result, noWait);
+}
+
+int QVFGetWirelessSiteSurInfo(QVFFinderHandle finder, int index, _QVFWirelessSiteSurInfo* list,
+                              int* count)
+{
+    if (!list || !count)
+        return QVF_ERR_NULL_POINTER;
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    int entries = *count;
+    int result = finder->GetLANDAPWirelessSiteSurInfo(index, list, entries);
+    *count = entries;  // unchanged unless the camera's list came back whole
+    return GetterResult(result);
+}
+
+int QVFGetWirelessAssociatedStatus(QVFFinderHandle finder, int index,
+                                   _QVFWirelessAssociatedStatus* status, uint32_t* size)
+{
+    if (!status)
+        return QVF_ERR_NULL_POINTER;
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    return GetterResult(finder->GetWirelessAssociatedStatus(index, status, size));
+}
+
+int QVFQueryNetworkStatus(QVFFinderHandle finder, int index, _QVFCamNetworkStatus* status)
+{
+    if (!status)
+        return QVF_ERR_NULL_POINTER;
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    return finder->QueryNetworkStatus(index, status) == 0 ? QVF_OK : QVF_ERR_FAILED;
+}
+
+int QVFQueryTilvoURL(QVFFinderHandle finder, int index, char* url, short* size)
+{
+    if (!url || !size)
+        return QVF_ERR_NULL_POINTER;
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    return GetterResult(finder->QueryTilvoURL(index, url, size));
+}
+
+int QVFGetTilvoEnabled(QVFFinderHandle finder, int index, int* enabled)
+{
+    if (!enabled)
+        return QVF_ERR_NULL_POINTER;
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    return TilvoStateResult(finder->GetTilvoEnabled(index, enabled));
+}
+
+int QVFTilvoQueryProcState(QVFFinderHandle finder, int index, int* state0, int* state1,
+                           int* state2)
+{
+    if (!state0 || !state1 || !state2)
+        return QVF_ERR_NULL_POINTER;
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    return TilvoStateResult(finder->TilvoQueryProcState(index, state0, state1, state2));
+}
+
+int QVFEnableTilvo(QVFFinderHandle finder, int index, int enable, _QVFFinderResult* result,
+                   int noWait)
+{
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    int status = finder->EnableTilvo(index, enable);
+    ProcessResult(finder, index, status, result, noWait);
+    if (status == 0)
+        return QVF_OK;
+    return status == 2 ? QVF_ERR_AUTH : QVF_ERR_FAILED;
 }
 
 }  // extern "C"

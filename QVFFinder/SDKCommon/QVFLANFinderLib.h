@@ -139,7 +139,143 @@ typedef struct _QVFDatetime {
 #define QVF_DATETIME_BODY_SIZE 96u
 #define QVF_DATETIME_SIZE 104u
 
+/* Wireless settings (276 bytes). The options are 4-bit values in the
+ * camera; a write sends the low 4 bits of each and the low 8 bits of
+ * settingA and settingB. */
+typedef struct _QVFWirelessSettings {
+    _QVFCamSettings header;   /* version 1, bodySize 268 */
+    int32_t settingA;         /* read: 0 to 255 */
+    int32_t option0;          /* read: 0 to 15, like every option */
+    char ssid[36];
+    int32_t settingB;
+    int32_t option2;
+    int32_t option1;
+    int32_t option3;
+    int32_t option4;
+    int32_t option5;
+    char key1[32];
+    char key2[32];
+    char key3[32];
+    char key4[32];
+    char passphrase[68];
+    int32_t option6;
+} _QVFWirelessSettings;
+
+#define QVF_WIRELESS_BODY_SIZE 268u
+#define QVF_WIRELESS_SIZE 276u
+
+/* The short form of the wireless settings (132 bytes). A write sends the
+ * low 8 bits of each number and at most 66 characters of the key. */
+typedef struct _QVFSimpleWireless {
+    _QVFCamSettings header;   /* version 1, bodySize 124 */
+    int32_t simpleA;          /* read: 0 to 255 */
+    char ssid[36];
+    int32_t simpleB;          /* read: -128 to 127 */
+    int32_t simpleC;          /* read: 0 to 255, like simpleD and simpleE */
+    int32_t simpleD;
+    int32_t simpleE;
+    char key[68];
+} _QVFSimpleWireless;
+
+#define QVF_SIMPLE_WIRELESS_BODY_SIZE 124u
+#define QVF_SIMPLE_WIRELESS_SIZE 132u
+
+/* What the camera can do wirelessly (24 bytes); read only. */
+typedef struct _QVFWirelessCapability {
+    _QVFCamSettings header;   /* version 1, bodySize 16 */
+    uint32_t capWord0;
+    uint8_t capByte0;
+    uint8_t capByte1;
+    uint8_t capByte2;
+    uint8_t capByte3;
+    uint8_t capByte4;
+    uint8_t capByte5;
+    uint8_t reserved[2];      /* never written */
+    uint32_t capWord1;
+} _QVFWirelessCapability;
+
+#define QVF_WIRELESS_CAP_BODY_SIZE 16u
+#define QVF_WIRELESS_CAP_SIZE 24u
+
+/* One station of a wireless site survey (56 bytes). */
+typedef struct _QVFWirelessSiteSurInfo {
+    char ssid[36];
+    int32_t stationValue;     /* 0 to 255 */
+    int32_t stationOption0;   /* 0 to 15, like the other three */
+    int32_t stationOption1;
+    int32_t stationOption2;
+    int32_t stationOption3;
+} _QVFWirelessSiteSurInfo;
+
+/* The camera's wireless association (44 bytes; no settings header). */
+typedef struct _QVFWirelessAssociatedStatus {
+    int32_t assocWord0;
+    int32_t assocWord1;
+    char ssid[36];
+} _QVFWirelessAssociatedStatus;
+
+#define QVF_ASSOCIATED_STATUS_SIZE 44u
+
+/* The camera's network status (44 bytes; no settings header). */
+typedef struct _QVFCamNetworkStatus {
+    int32_t statusWord0;
+    char statusAddress0[16];  /* dotted-decimal text */
+    int32_t statusWord1;
+    char statusAddress1[16];
+    int32_t statusWord2;
+} _QVFCamNetworkStatus;
+
 #pragma pack(pop)
+
+QVF_STATIC_ASSERT(sizeof(_QVFWirelessSettings) == QVF_WIRELESS_SIZE,
+                  "wireless settings are 276 bytes");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessSettings, settingA) == 8, "wireless settings layout");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessSettings, option0) == 12, "wireless settings layout");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessSettings, ssid) == 16, "wireless settings layout");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessSettings, settingB) == 52, "wireless settings layout");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessSettings, option2) == 56, "wireless settings layout");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessSettings, option1) == 60, "wireless settings layout");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessSettings, option3) == 64, "wireless settings layout");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessSettings, option4) == 68, "wireless settings layout");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessSettings, option5) == 72, "wireless settings layout");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessSettings, key1) == 76, "wireless settings layout");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessSettings, key2) == 108, "wireless settings layout");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessSettings, key3) == 140, "wireless settings layout");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessSettings, key4) == 172, "wireless settings layout");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessSettings, passphrase) == 204, "wireless settings layout");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessSettings, option6) == 272, "wireless settings layout");
+QVF_STATIC_ASSERT(sizeof(_QVFSimpleWireless) == QVF_SIMPLE_WIRELESS_SIZE,
+                  "simple wireless settings are 132 bytes");
+QVF_STATIC_ASSERT(offsetof(_QVFSimpleWireless, simpleA) == 8, "simple wireless layout");
+QVF_STATIC_ASSERT(offsetof(_QVFSimpleWireless, ssid) == 12, "simple wireless layout");
+QVF_STATIC_ASSERT(offsetof(_QVFSimpleWireless, simpleB) == 48, "simple wireless layout");
+QVF_STATIC_ASSERT(offsetof(_QVFSimpleWireless, simpleC) == 52, "simple wireless layout");
+QVF_STATIC_ASSERT(offsetof(_QVFSimpleWireless, simpleD) == 56, "simple wireless layout");
+QVF_STATIC_ASSERT(offsetof(_QVFSimpleWireless, simpleE) == 60, "simple wireless layout");
+QVF_STATIC_ASSERT(offsetof(_QVFSimpleWireless, key) == 64, "simple wireless layout");
+QVF_STATIC_ASSERT(sizeof(_QVFWirelessCapability) == QVF_WIRELESS_CAP_SIZE,
+                  "wireless capability is 24 bytes");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessCapability, capWord0) == 8, "wireless capability layout");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessCapability, capByte0) == 12, "wireless capability layout");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessCapability, capByte5) == 17, "wireless capability layout");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessCapability, reserved) == 18, "wireless capability layout");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessCapability, capWord1) == 20, "wireless capability layout");
+QVF_STATIC_ASSERT(sizeof(_QVFWirelessSiteSurInfo) == 56, "a survey station is 56 bytes");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessSiteSurInfo, stationValue) == 36, "survey station layout");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessSiteSurInfo, stationOption0) == 40, "survey station layout");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessSiteSurInfo, stationOption1) == 44, "survey station layout");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessSiteSurInfo, stationOption2) == 48, "survey station layout");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessSiteSurInfo, stationOption3) == 52, "survey station layout");
+QVF_STATIC_ASSERT(sizeof(_QVFWirelessAssociatedStatus) == QVF_ASSOCIATED_STATUS_SIZE,
+                  "association status is 44 bytes");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessAssociatedStatus, assocWord1) == 4,
+                  "association status layout");
+QVF_STATIC_ASSERT(offsetof(_QVFWirelessAssociatedStatus, ssid) == 8, "association status layout");
+QVF_STATIC_ASSERT(sizeof(_QVFCamNetworkStatus) == 44, "network status is 44 bytes");
+QVF_STATIC_ASSERT(offsetof(_QVFCamNetworkStatus, statusAddress0) == 4, "network status layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamNetworkStatus, statusWord1) == 20, "network status layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamNetworkStatus, statusAddress1) == 24, "network status layout");
+QVF_STATIC_ASSERT(offsetof(_QVFCamNetworkStatus, statusWord2) == 40, "network status layout");
 
 QVF_STATIC_ASSERT(sizeof(_QVFAdvNetwork) == QVF_ADVNETWORK_SIZE, "advanced network is 348 bytes");
 QVF_STATIC_ASSERT(offsetof(_QVFAdvNetwork, fieldMask) == 8, "advanced network layout");
@@ -269,6 +405,54 @@ QVF_EXPORT int QVFGetCameraDatetime(QVFFinderHandle finder, int index, _QVFCamSe
                                     uint32_t* size);
 QVF_EXPORT int QVFSetCameraDatetime(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
                                     uint32_t size, _QVFFinderResult* result, int noWait);
+
+/* ---- Wireless settings and capability ---- */
+
+/* Fills a 276-byte _QVFWirelessSettings; -4 with *size set when smaller. */
+QVF_EXPORT int QVFGetWireless(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
+                              uint32_t* size);
+/* size must be 276. */
+QVF_EXPORT int QVFSetWireless(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
+                              uint32_t size, _QVFFinderResult* result, int noWait);
+/* Fills a 132-byte _QVFSimpleWireless; -4 with *size set when smaller. */
+QVF_EXPORT int QVFGetSimpleWireless(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
+                                    uint32_t* size);
+/* size must be 132. */
+QVF_EXPORT int QVFSetSimpleWireless(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
+                                    uint32_t size, _QVFFinderResult* result, int noWait);
+/* Fills a 24-byte _QVFWirelessCapability; -6 (not -4) with *size set when smaller. */
+QVF_EXPORT int QVFGetWirelessCapability(QVFFinderHandle finder, int index,
+                                        _QVFCamSettings* settings, uint32_t* size);
+
+/* ---- Wireless site survey and association status ---- */
+
+/* Has the camera survey the wireless networks; read the stations after the wait it asks for. */
+QVF_EXPORT int QVFInitWirelessSiteSurvey(QVFFinderHandle finder, int index,
+                                         _QVFFinderResult* result, int noWait);
+/* The stations of the camera's survey. *count: records provided on entry;
+ * stations found on return, also with -4 when they did not fit. */
+QVF_EXPORT int QVFGetWirelessSiteSurInfo(QVFFinderHandle finder, int index,
+                                         _QVFWirelessSiteSurInfo* list, int* count);
+/* Fills a 44-byte _QVFWirelessAssociatedStatus; -4 with *size set when smaller. */
+QVF_EXPORT int QVFGetWirelessAssociatedStatus(QVFFinderHandle finder, int index,
+                                              _QVFWirelessAssociatedStatus* status,
+                                              uint32_t* size);
+
+/* ---- Network status and the Tilvo service ---- */
+
+/* The camera's network status words, with its two addresses as text. */
+QVF_EXPORT int QVFQueryNetworkStatus(QVFFinderHandle finder, int index,
+                                     _QVFCamNetworkStatus* status);
+/* The Tilvo URL. *size: capacity on entry; URL length + 1 on return, also with -4. */
+QVF_EXPORT int QVFQueryTilvoURL(QVFFinderHandle finder, int index, char* url, short* size);
+/* 0 with *enabled set (0 to 255); -7 no reply; -1 with it set from a reply that failed. */
+QVF_EXPORT int QVFGetTilvoEnabled(QVFFinderHandle finder, int index, int* enabled);
+/* 0 with the three state words set; -7 no reply; -1 with them from a reply that failed. */
+QVF_EXPORT int QVFTilvoQueryProcState(QVFFinderHandle finder, int index, int* state0, int* state1,
+                                      int* state2);
+/* Switches Tilvo on or off (the low 8 bits of enable); -2 for the camera's error code 2. */
+QVF_EXPORT int QVFEnableTilvo(QVFFinderHandle finder, int index, int enable,
+                              _QVFFinderResult* result, int noWait);
 
 #ifdef __cplusplus
 } /* extern "C" */

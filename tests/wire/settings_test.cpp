@@ -186,6 +186,7 @@ TEST_F(Settings, ReAddressedCameraIsFoundUnderItsNewSettings)
     _QVFFinderResult result;
     ASSERT_EQ(QVFSetCameraInfo(finder, 0, &info.header, sizeof info, &result, 0), 0);
     ASSERT_EQ(QVFChangeAdminPassword(finder, 0, "admin", "s3cond", &result, 0), 0);
+    Authenticate("s3cond");
     ASSERT_EQ(QVFCommitSettings(finder, 0, &result, 0), 0);
 
     ASSERT_EQ(QVFFinderSearch(finder, 0), 0);

@@ -1,0 +1,203 @@
+// The DHCP server probe against real dnsmasq servers on the virtual LAN, and
+// the suggested free address.
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "WireTest.h"
+
+namespace {
+
+class Dhcp : public FinderTest {
+protected:
+    int CameraHosts() const override { return 2; }
+
+    // dnsmasq as it comes, serving part of the LAN's subnet from `host`.
+    void StartDnsmasq(int host, const std::string& extra = "")
+    {
+        std::string dir = "/tmp/" + lan->name() + "-dnsmasq-c" + std::to_string(host);
+        ExecResult r = lan->exec(
+            "c" + std::to_string(host),
+            "mkdir -p " + dir + " && dnsmasq --conf-file=/dev/null --port=0 --interface=eth0 "
+            "--bind-interfaces --dhcp-range=192.0.2.100,192.0.2.150,255.255.255.0 "
+            "--dhcp-leasefile=" + dir + "/leases --pid-file=" + dir + "/pid " + extra);
+        ASSERT_EQ(r.status, 0) << r.output;
+        dirs.push_back(dir);
+    }
+    void TearDown() override
+    {
+        FinderTest::TearDown();  // removes the LAN and every process in it
+        for (const std::string& dir : dirs)
+            std::system(("rm -rf " + dir).c_str());
+    }
+    void FindTheCamera() { FindCamera(Camera(kMac, "Cam", "192.0.2.101")); }
+
+    std::vector<std::string> dirs;
+};
+
+TEST_F(Dhcp, ServerThatChecksTheAddressFirstIsStillFound)
+{
+    StartDnsmasq(1);  // pings the address it will offer: answers after about 3 s
+    FindTheCamera();
+    char text[16];
+    short size = sizeof text;
+    OutputCapture output;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(QVFDHCPDiscover(finder, 0, text, &size), 0);
+    double took = SecondsSince(start);
+    std::string printed = output.Finish();
+    EXPECT_STREQ(text, VirtualLan::cameraAddress(1).c_str());
+    EXPECT_EQ(size, short(VirtualLan::cameraAddress(1).size() + 1));
+    EXPECT_LT(took, 9.0);
+    EXPECT_EQ(CountLines(printed, "No DHCP Server!"), 0);
+
+    // Too small: the size needed and an untouched buffer.
+    std::strcpy(text, "keep");
+    size = 5;
+    EXPECT_EQ(QVFDHCPDiscover(finder, 0, text, &size), -4);
+    EXPECT_EQ(size, short(VirtualLan::cameraAddress(1).size() + 1));
+    EXPECT_STREQ(text, "keep");
+}
+
+TEST_F(Dhcp, FirstServerToAnswerIsReported)
+{
+    StartDnsmasq(1);               // checks first, about 3 s
+    StartDnsmasq(2, "--no-ping");  // answers at once
+    FindTheCamera();
+    char text[16];
+    short size = sizeof text;
+    EXPECT_EQ(QVFDHCPDiscover(finder, 0, text, &size), 0);
+    EXPECT_STREQ(text, VirtualLan::cameraAddress(2).c_str());
+}
+
+TEST_F(Dhcp, NoServerIsMinusSevenWithSizeZero)
+{
+    FindTheCamera();
+    char text[16] = "keep";
+    short size = sizeof text;
+    OutputCapture output;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(QVFDHCPDiscover(finder, 0, text, &size), -7);
+    double took = SecondsSince(start);
+    std::string printed = output.Finish();
+    EXPECT_EQ(size, 0);
+    EXPECT_STREQ(text, "keep");
+    EXPECT_EQ(CountLines(printed, "No DHCP Server!"), 1) << printed;
+    EXPECT_GE(took, 3.0);
+    EXPECT_LT(took, 5.0);
+}
+
+TEST_F(Dhcp, DiscoverIsTheFixedThreeHundredBytesFromTheAdaptersAddress)
+{
+    FindTheCamera();
+    int server = SocketOnHost(1, 67);
+    std::vector<uint8_t> got(1024);
+    sockaddr_in from = {};
+    std::thread probe([this] {
+        char text[16];
+        short size = sizeof text;
+        QVFDHCPDiscover(finder, 0, text, &size);
+    });
+    timeval wait = {5, 0};
+    setsockopt(server, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    socklen_t length = sizeof from;
+    ssize_t n = recvfrom(server, got.data(), got.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
+    probe.join();
+    close(server);
+    ASSERT_EQ(n, 300);
+    got.resize(300);
+    EXPECT_EQ(ntohs(from.sin_port), 68);
+
+    ExecResult link = lan->exec("f", "cat /sys/class/net/eth0/address 2>/dev/null || "
+                                     "ip -o link show eth0 | sed 's/.*link.ether \\([^ ]*\\).*/\\1/'");
+    unsigned mac[6];
+    ASSERT_EQ(sscanf(link.output.c_str(), "%x:%x:%x:%x:%x:%x", &mac[0], &mac[1], &mac[2], &mac[3],
+                     &mac[4], &mac[5]),
+              6)
+        << link.output;
+    std::vector<uint8_t> expected(300, 0);
+    const uint8_t head[] = {1, 1, 6, 0, 0x83, 0x78, 0x32, 0xE8, 0, 0, 0x80, 0x00};
+    std::memcpy(expected.data(), head, sizeof head);
+    for (int i = 0; i < 6; ++i)
+        expected[28 + i] = static_cast<uint8_t>(mac[i]);
+    const uint8_t tail[] = {0x63, 0x82, 0x53, 0x63, 0x35, 0x01, 0x01, 0xFF};
+    std::memcpy(expected.data() + 236, tail, sizeof tail);
+    EXPECT_EQ(Hex(got), Hex(expected));
+}
+
+TEST_F(Dhcp, PacketDecoderReadsAValidDiscover)
+{
+    FindTheCamera();
+    std::string capture = "/tmp/" + lan->name() + "-probe.pcap";
+    dirs.push_back(capture);
+    ExecResult started = lan->exec(
+        "f", "setsid tshark -i eth0 -f 'udp port 67' -w " + capture +
+                 " -a duration:20 >/dev/null 2>" + capture + ".log & "
+                 "for i in $(seq 100); do grep -q Capturing " + capture + ".log && exit 0; "
+                 "sleep 0.1; done; exit 1");
+    ASSERT_EQ(started.status, 0) << started.output;
+    dirs.push_back(capture + ".log");
+
+    char text[16];
+    short size = sizeof text;
+    EXPECT_EQ(QVFDHCPDiscover(finder, 0, text, &size), -7);
+    lan->exec("f", "pkill -INT -f 'tshark -i eth0 -f udp port 67 -w " + capture + "'; sleep 1");
+    ExecResult decoded =
+        lan->exec("f", "tshark -r " + capture +
+                           " -T fields -e dhcp.option.dhcp -e dhcp.hw.mac_addr -e dhcp.flags.bc "
+                           "-e dhcp.id -e udp.length; cat /sys/class/net/eth0/address");
+    ASSERT_EQ(decoded.status, 0) << decoded.output;
+    std::istringstream lines(decoded.output);
+    std::string fields, mac;
+    std::getline(lines, fields);
+    std::getline(lines, mac);
+    EXPECT_EQ(fields, "1\t" + mac + "\t1\t0x837832e8\t308") << decoded.output;
+}
+
+TEST_F(Dhcp, FreeAddressIsTheNextInTheAdaptersLastOctet)
+{
+    char text[16] = "keep";
+    short size = sizeof text;
+    EXPECT_EQ(QVFGetFreeIP(finder, 0, text, &size), -1);  // no handle yet: parameter error
+
+    FindTheCamera();
+    size = sizeof text;
+    EXPECT_EQ(QVFGetFreeIP(finder, 0, text, &size), 0);
+    EXPECT_STREQ(text, "192.0.2.2");
+    EXPECT_EQ(size, 10);
+    size = 9;
+    EXPECT_EQ(QVFGetFreeIP(finder, 0, text, &size), -4);
+    EXPECT_EQ(size, 10);
+    EXPECT_EQ(QVFGetFreeIP(finder, 1, text, &size), -1);
+    EXPECT_EQ(QVFGetFreeIP(finder, 0, nullptr, &size), -3);
+    EXPECT_EQ(QVFDHCPDiscover(finder, 0, text, nullptr), -3);
+
+    // A host mask leaves nothing to suggest.
+    ExecResult r = lan->exec("f", "ip addr del 192.0.2.1/24 dev eth0 && "
+                                  "ip addr add 192.0.2.1/32 broadcast 192.0.2.1 dev eth0 && "
+                                  "ip route add default dev eth0");
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(QVFFinderSearch(finder, 0), 0);
+    size = sizeof text;
+    EXPECT_EQ(QVFGetFreeIP(finder, 0, text, &size), -7);
+    EXPECT_EQ(size, 0);
+}
+
+TEST(DhcpWithoutSearch, EveryCameraIndexIsMinusOne)
+{
+    QVFFinderHandle finder = QVFCreateFinder();
+    char text[16];
+    short size = sizeof text;
+    EXPECT_EQ(QVFGetFreeIP(finder, 0, text, &size), -1);
+    EXPECT_EQ(QVFDHCPDiscover(finder, 0, text, &size), -1);
+    size = 0;
+    EXPECT_EQ(QVFGetFreeIP(finder, 0, text, &size), -1);
+    QVFDestroyFinder(finder);
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+// The wireless site survey, whose answer may span several datagrams, and
+// the association status.
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "QVFLANFinderLib.h"
+#include "WireTest.h"
+
+namespace {
+
+constexpr uint16_t kMoreFollows = 0xFFFF;
+
+// One survey datagram: `stations` stations named prefix-0, prefix-1, ...
+struct SurveyDatagram {
+    std::string prefix;
+    int stations;
+    uint16_t marker;
+    bool fromAnotherCamera = false;
+};
+using SurveyAnswer = std::vector<SurveyDatagram>;
+
+std::vector<uint8_t> Encode(const SurveyDatagram& d, uint16_t sequence, const uint8_t mac[6])
+{
+    const uint8_t otherMac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x99};
+    uint16_t bodyLength = uint16_t(36 * d.stations + 4);
+    std::vector<uint8_t> bytes =
+        ReplyHeader(sequence, 0xAE, d.fromAnotherCamera ? otherMac : mac, 0, bodyLength);
+    for (int i = 0; i < d.stations; ++i) {
+        uint8_t station[36] = {};
+        std::string ssid = d.prefix + "-" + std::to_string(i);
+        std::memcpy(station, ssid.data(), ssid.size());
+        station[33] = uint8_t(200 + i);  // stationValue
+        station[34] = 0x21;              // stationOptions 0x4321
+        station[35] = 0x43;
+        bytes.insert(bytes.end(), station, station + 36);
+    }
+    bytes.insert(bytes.end(), {0xEE, 0xEE, uint8_t(d.marker), uint8_t(d.marker >> 8)});
+    return bytes;
+}
+
+// A camera played on a host of its own: it answers each survey request
+// addressed to `mac` with the next of its answers, and is silent once they
+// are used up.
+class SurveyPeer {
+public:
+    SurveyPeer(int fd, const uint8_t mac[6], std::vector<SurveyAnswer> answers)
+        : fd(fd), answers(answers.begin(), answers.end())
+    {
+        std::memcpy(this->mac, mac, 6);
+        thread = std::thread([this] { Run(); });
+    }
+    ~SurveyPeer()
+    {
+        stop = true;
+        thread.join();
+        close(fd);
+    }
+    int Requests() const { return requests; }
+    std::vector<uint8_t> FirstRequest()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return first;
+    }
+
+private:
+    void Run()
+    {
+        while (!stop) {
+            pollfd pfd = {fd, POLLIN, 0};
+            if (poll(&pfd, 1, 100) <= 0)
+                continue;
+            uint8_t request[512];
+            sockaddr_in from = {};
+            socklen_t length = sizeof from;
+            ssize_t got = recvfrom(fd, request, sizeof request, 0,
+                                   reinterpret_cast<sockaddr*>(&from), &length);
+            if (got < 22 || request[4] != 0xAE || request[5] != 0 ||
+                std::memcmp(request + 6, mac, 6) != 0)
+                continue;
+            if (requests++ == 0) {
+                std::lock_guard<std::mutex> lock(mutex);
+                first.assign(request, request + got);
+            }
+            if (answers.empty())
+                continue;
+            uint16_t sequence = uint16_t(request[2] | (request[3] << 8));
+            for (const SurveyDatagram& d : answers.front()) {
+                std::vector<uint8_t> bytes = Encode(d, sequence, mac);
+                sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&from),
+                       sizeof from);
+            }
+            answers.pop_front();
+        }
+    }
+
+    int fd;
+    uint8_t mac[6];
+    std::deque<SurveyAnswer> answers;
+    std::atomic<bool> stop{false};
+    std::atomic<int> requests{0};
+    std::mutex mutex;
+    std::vector<uint8_t> first;
+    std::thread thread;
+};
+
+// The camera found by the search stays silent to survey requests; a peer
+// on host 2 answers them in its name.
+class SiteSurvey : public FinderTest {
+protected:
+    int CameraHosts() const override { return 2; }
+
+    void FindSurveyCamera()
+    {
+        json camera = Camera(kMac, "Surveyor", "192.0.2.101");
+        camera["commands"] = {{"0xAE", {{"silent", true}}}};
+        FindCamera(camera);
+    }
+};
+
+struct ReadCase {
+    const char* what;
+    int capacity;
+    int expected;
+    int count;                       // *count afterwards
+    std::vector<std::string> names;  // the stations read, in order
+};
+
+std::vector<std::string> Names(const std::string& prefix, int n)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i)
+        names.push_back(prefix + "-" + std::to_string(i));
+    return names;
+}
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(SiteSurvey, StationsOfEveryDatagramAreCollectedInArrivalOrder)
+{
+    FindSurveyCamera();
+    const SurveyAnswer twentyFive = {{"first", 20, kMoreFollows}, {"second", 5, 0}};
+    const std::vector<SurveyAnswer> answers = {
+        {{"one", 3, 0}},
+        twentyFive,
+        twentyFive,
+        {{"cut", 3, kMoreFollows}},
+        {{"first", 20, kMoreFollows}, {"foreign", 5, 0, true}},
+        {{"a", 3, kMoreFollows}, {"b", 2, kMoreFollows}, {"c", 1, 0}},
+        {{"none", 0, 0x1234}},
+    };
+    auto peer = std::make_unique<SurveyPeer>(SocketOnHost(2, 62976), kMacBytes, answers);
+    const ReadCase cases[] = {
+        {"three stations in one datagram", 10, 0, 3, Names("one", 3)},
+        {"twenty-five stations do not fit ten", 10, -4, 25, {}},
+        {"read again with room for them", 25, 0, 25, Concat(Names("first", 20), Names("second", 5))},
+        {"more announced, then silence", 30, -1, 30, {}},
+        {"a datagram from another camera", 30, -1, 30, {}},
+        // Short datagrams sent back to back arrive in one receive.
+        {"three short datagrams at once", 30, 0, 6,
+         Concat(Concat(Names("a", 3), Names("b", 2)), Names("c", 1))},
+        {"no station in the last datagram", 30, 0, 0, {}},
+    };
+
+    int requests = 0;
+    for (const ReadCase& c : cases) {
+        std::vector<_QVFWirelessSiteSurInfo> list(c.capacity + 1);
+        std::memset(list.data(), 0xCC, list.size() * sizeof list[0]);
+        int count = c.capacity;
+        EXPECT_EQ(QVFGetWirelessSiteSurInfo(finder, 0, list.data(), &count), c.expected) << c.what;
+        EXPECT_EQ(count, c.count) << c.what;
+        EXPECT_EQ(peer->Requests(), ++requests) << c.what;  // every read asks anew
+        for (size_t i = 0; i < c.names.size(); ++i)
+            EXPECT_STREQ(list[i].ssid, c.names[i].c_str()) << c.what << ", station " << i;
+        if (c.names.empty()) {
+            EXPECT_EQ(uint8_t(list[0].ssid[0]), 0xCC) << c.what;  // nothing was written
+        }
+        EXPECT_EQ(uint8_t(list[c.names.size()].ssid[0]), 0xCC) << c.what;
+    }
+
+    // The request that asked, and the conversion of one station.
+    std::vector<uint8_t> request = peer->FirstRequest();
+    ASSERT_EQ(request.size(), 150u);
+    EXPECT_EQ(request[16] | (request[17] << 8), 0x7777);
+    EXPECT_EQ(request[20] | (request[21] << 8), 128);
+    EXPECT_EQ(std::vector<uint8_t>(request.begin() + 22, request.end()),
+              std::vector<uint8_t>(128, 0));
+    peer.reset();
+
+    std::vector<_QVFWirelessSiteSurInfo> list(3);
+    int count = 3;
+    SurveyPeer again(SocketOnHost(2, 62976), kMacBytes, {{{"one", 3, 0}}});
+    ASSERT_EQ(QVFGetWirelessSiteSurInfo(finder, 0, list.data(), &count), 0);
+    EXPECT_EQ(list[2].stationValue, 202);
+    EXPECT_EQ(list[2].stationOption0, 1);
+    EXPECT_EQ(list[2].stationOption1, 2);
+    EXPECT_EQ(list[2].stationOption2, 3);
+    EXPECT_EQ(list[2].stationOption3, 4);
+}
+
+TEST_F(SiteSurvey, NoRoomForAStationSendsNothing)
+{
+    FindSurveyCamera();
+    _QVFWirelessSiteSurInfo station;
+    int count = 0;
+    EXPECT_EQ(QVFGetWirelessSiteSurInfo(finder, 0, &station, &count), -1);
+    EXPECT_EQ(count, 0);
+    count = -1;
+    EXPECT_EQ(QVFGetWirelessSiteSurInfo(finder, 0, &station, &count), -1);
+    EXPECT_EQ(count, -1);
+    EXPECT_EQ(QVFGetWirelessSiteSurInfo(finder, 0, nullptr, &count), -3);
+    EXPECT_EQ(QVFGetWirelessSiteSurInfo(finder, 0, &station, nullptr), -3);
+    EXPECT_EQ(DirectedRequests(0xAE).size(), 0u);
+}
+
+TEST_F(SiteSurvey, UnansweredReadSendsTheRequestSixTimes)
+{
+    FindSurveyCamera();
+    std::vector<_QVFWirelessSiteSurInfo> list(4);
+    int count = 4;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(QVFGetWirelessSiteSurInfo(finder, 0, list.data(), &count), -1);
+    double took = SecondsSince(start);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(DirectedRequests(0xAE).size(), 6u);
+    EXPECT_GE(took, 12.0);
+    EXPECT_LE(took, 31.0);
+}
+
+class SurveyStartAndAssociation : public FinderTest {};
+
+TEST_F(SurveyStartAndAssociation, StartReportsTheCamerasWordsAndStatusIsReadBare)
+{
+    std::vector<uint8_t> status(44, 0);
+    status[0] = 5;               // assocWord0
+    status[4] = 6;               // assocWord1
+    std::memcpy(status.data() + 8, "attic", 5);
+    json camera = Camera(kMac, "Surveyor", "192.0.2.101");
+    camera["commands"] = {
+        {"0xB1", {{"body", HexWords({0, 7, 1500, 0})}, {"errorCode", 0}}},
+        {"0xB2", {{"body", Hex(status)}, {"errorCode", 0}}},
+    };
+    FindCamera(camera);
+    // A user name but no password: only the status read warns.
+    ASSERT_EQ(QVFSetFinderCamAuth(finder, 0, "admin", nullptr), 0);
+
+    _QVFFinderResult result = {};
+    OutputCapture startOutput;
+    EXPECT_EQ(QVFInitWirelessSiteSurvey(finder, 0, &result, 1), 0);
+    std::string printed = startOutput.Finish();
+    EXPECT_EQ(result.failureCode, 0);
+    EXPECT_EQ(result.resultValue, 7);
+    EXPECT_EQ(result.waitTime, 1500u);
+    EXPECT_EQ(CountLines(printed, "Authentication information does not exist!"), 0) << printed;
+    std::vector<LoggedDatagram> start = DirectedRequests(0xB1);
+    ASSERT_EQ(start.size(), 1u);
+    EXPECT_EQ(start[0].bytes.size(), 150u);
+
+    _QVFWirelessAssociatedStatus read;
+    std::memset(&read, 0xCC, sizeof read);
+    uint32_t size = 43;
+    EXPECT_EQ(QVFGetWirelessAssociatedStatus(finder, 0, &read, &size), -4);
+    EXPECT_EQ(size, 44u);
+    EXPECT_EQ(DirectedRequests(0xB2).size(), 0u);
+    size = 50;
+    OutputCapture statusOutput;
+    EXPECT_EQ(QVFGetWirelessAssociatedStatus(finder, 0, &read, &size), 0);
+    printed = statusOutput.Finish();
+    EXPECT_EQ(size, 50u);
+    EXPECT_EQ(read.assocWord0, 5);
+    EXPECT_EQ(read.assocWord1, 6);
+    EXPECT_STREQ(read.ssid, "attic");
+    EXPECT_EQ(uint8_t(read.ssid[6]), 0xCC);
+    EXPECT_EQ(CountLines(printed, "Authentication information does not exist!"), 1) << printed;
+    EXPECT_EQ(QVFGetWirelessAssociatedStatus(finder, 0, &read, nullptr), -1);
+    EXPECT_EQ(QVFGetWirelessAssociatedStatus(finder, 1, &read, &size), -1);
+    EXPECT_EQ(QVFInitWirelessSiteSurvey(finder, 1, &result, 1), -1);
+}
+
+}  // namespace
