@@ -30,6 +30,12 @@ public:
     int GetCameraDatetime(int index, _QVFCamSettings* settings, uint32_t* size);
     int SetCameraDatetime(int index, _QVFCamSettings* settings, uint32_t size);
 
+    // The host interface a camera was found through, named by its address
+    // (0: the first fully addressed adapter).
+    int GetIntfMAC(unsigned int* intfAddress, MAC_ADDR* mac);
+    int GetIntfDHCP(unsigned int* intfAddress, int* unused, char* text, short* size);
+    int GetFreeIP(unsigned int* intfAddress, char* text, short* size);
+
     int GetCameraWireless(int index, _QVFCamSettings* settings, uint32_t* size);
     int GetCameraWirelessCap(int index, _QVFCamSettings* settings, uint32_t* size);
     int GetCameraSimpleWireless(int index, _QVFCamSettings* settings, uint32_t* size);

@@ -12,6 +12,8 @@
 #include <new>
 
 #include "BCCommon.h"
+#include "BCModule.h"
+#include "DHCPDiscover.h"
 #include "LANCamFinder.h"
 
 namespace {
@@ -623,6 +625,101 @@ int CLANCamFinder::EnableTilvo(int index, int enable)
     return cameraManager.EnableTilvo(index, &write);
 }
 
+// dnsmasq, which many routers run, first pings the address it means to
+// offer and answers a DISCOVER only after about 3 seconds; with the idle
+// limit tested once a second, any limit above 3000 ms waits to the fourth
+// second, in time for it.
+constexpr unsigned long kDHCPWaitMs = 3500;
+
+int CLANCamFinder::GetIntfMAC(unsigned int* intfAddress, MAC_ADDR* mac)
+{
+    if (!mac)
+        return 0;
+    CAdapterEnumerator& adapters = cameraManager.Adapters();
+    int index = adapters.FindAdapterIP(intfAddress);
+    return index >= 0 ? adapters.GetAdapterMAC(index, mac) : 0;
+}
+
+int CLANCamFinder::GetIntfDHCP(unsigned int* intfAddress, int* unused, char* text, short* size)
+{
+    MAC_ADDR mac;
+    if (!unused || !GetIntfMAC(intfAddress, &mac))
+        return 0;
+
+    DHCPDiscover discover;
+    BuildDHCPDiscover(&discover, mac);
+
+    CBCModule module;
+    module.Create(intfAddress, kDHCPClientPort, 0);
+    module.Send(reinterpret_cast<unsigned char*>(&discover), sizeof discover, nullptr,
+                kDHCPServerPort, 0);
+    unsigned char answer[1024];
+    unsigned int server = 0;
+    int received = module.Receive(kDHCPWaitMs, answer, sizeof answer, &server, nullptr, nullptr);
+    module.Destroy();
+
+    if (received < 1) {
+        *size = 0;
+        printf("No DHCP Server!\n");
+        return 0;
+    }
+    const char* address = inet_ltoa(server);
+    short length = static_cast<short>(std::strlen(address));
+    short needed = static_cast<short>(length + 1);
+    if (length < *size) {
+        std::memcpy(text, address, static_cast<size_t>(needed));
+        *size = needed;
+        return 1;
+    }
+    *size = needed;
+    return 0;
+}
+
+int CLANCamFinder::GetFreeIP(unsigned int* intfAddress, char* text, short* size)
+{
+    if (!text)
+        return 0;
+    CAdapterEnumerator& adapters = cameraManager.Adapters();
+    int index = adapters.FindAdapterIP(intfAddress);
+    if (index < 0)
+        return 0;
+    return adapters.GetFreeIP(index, text, size);
+}
+
+namespace {
+
+// The DHCP probe and the free address share their steps: the camera's
+// interface, the finder operation, then the size rules.
+int InterfaceTextQuery(QVFFinderHandle finder, int index, char* text, short* size,
+                       int (*query)(CLANCamFinder*, unsigned int*, char*, short*))
+{
+    if (!text || !size)
+        return QVF_ERR_NULL_POINTER;
+    if (!finder) {
+        ReportBadParameter();
+        return QVF_ERR_FAILED;
+    }
+    unsigned int intfAddress = 0;
+    if (!finder->Manager().GetCamObjIntf(index, &intfAddress))
+        return QVF_ERR_FAILED;
+    short count = *size;
+    if (query(finder, &intfAddress, text, &count)) {
+        *size = count;
+        return QVF_OK;
+    }
+    if (count == 0) {
+        *size = 0;
+        return QVF_ERR_NOTHING;
+    }
+    if (count > *size) {
+        *size = count;
+        return QVF_ERR_TOO_SMALL;
+    }
+    return QVF_ERR_FAILED;
+}
+
+}  // namespace
+
 extern "C" {
 
 QVFFinderHandle QVFCreateFinder(void)
@@ -1053,6 +1150,23 @@ int QVFEnableTilvo(QVFFinderHandle finder, int index, int enable, _QVFFinderResu
     if (status == 0)
         return QVF_OK;
     return status == 2 ? QVF_ERR_AUTH : QVF_ERR_FAILED;
+}
+
+int QVFDHCPDiscover(QVFFinderHandle finder, int index, char* text, short* size)
+{
+    return InterfaceTextQuery(finder, index, text, size,
+                              [](CLANCamFinder* f, unsigned int* intf, char* t, short* n) {
+                                  int unused = 0;
+                                  return f->GetIntfDHCP(intf, &unused, t, n);
+                              });
+}
+
+int QVFGetFreeIP(QVFFinderHandle finder, int index, char* text, short* size)
+{
+    return InterfaceTextQuery(finder, index, text, size,
+                              [](CLANCamFinder* f, unsigned int* intf, char* t, short* n) {
+                                  return f->GetFreeIP(intf, t, n);
+                              });
 }
 
 }  // extern "C"

@@ -453,6 +453,17 @@ QVF_EXPORT int QVFTilvoQueryProcState(QVFFinderHandle finder, int index, int* st
 /* Switches Tilvo on or off (the low 8 bits of enable); -2 for the camera's error code 2. */
 QVF_EXPORT int QVFEnableTilvo(QVFFinderHandle finder, int index, int enable,
                               _QVFFinderResult* result, int noWait);
+/* ---- DHCP server probe and a free address ----
+ * Both work on the host interface the camera was found through and need a
+ * search on the handle. *size: capacity on entry; text length + 1 on
+ * return, also with -4 (nothing written); 0 with -7. */
+
+/* Asks the network for a DHCP server and gives the address of the first
+ * that answers; -7 when none does. Takes about 4 seconds or more. */
+QVF_EXPORT int QVFDHCPDiscover(QVFFinderHandle finder, int index, char* server, short* size);
+/* Suggests the host's own address with its last octet plus one; nothing
+ * is sent and nothing tested. -7 when the mask leaves no host bits there. */
+QVF_EXPORT int QVFGetFreeIP(QVFFinderHandle finder, int index, char* address, short* size);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -135,22 +135,32 @@ TEST_F(Dhcp, PacketDecoderReadsAValidDiscover)
     FindTheCamera();
     std::string capture = "/tmp/" + lan->name() + "-probe.pcap";
     dirs.push_back(capture);
+    // One packet, then tshark ends by itself and the capture is complete.
     ExecResult started = lan->exec(
-        "f", "setsid tshark -i eth0 -f 'udp port 67' -w " + capture +
-                 " -a duration:20 >/dev/null 2>" + capture + ".log & "
+        "f", "setsid tshark -i eth0 -f 'udp port 67' -c 1 -a duration:20 -w " + capture +
+                 " >/dev/null 2>" + capture + ".log & echo $! >" + capture + ".pid; "
                  "for i in $(seq 100); do grep -q Capturing " + capture + ".log && exit 0; "
                  "sleep 0.1; done; exit 1");
     ASSERT_EQ(started.status, 0) << started.output;
     dirs.push_back(capture + ".log");
+    dirs.push_back(capture + ".pid");
 
-    char text[16];
-    short size = sizeof text;
-    EXPECT_EQ(QVFDHCPDiscover(finder, 0, text, &size), -7);
-    lan->exec("f", "pkill -INT -f 'tshark -i eth0 -f udp port 67 -w " + capture + "'; sleep 1");
+    // tshark says it is capturing a moment before it is: probe until the
+    // capture has its packet and tshark has ended.
+    bool captured = false;
+    for (int attempt = 0; attempt < 3 && !captured; ++attempt) {
+        char text[16];
+        short size = sizeof text;
+        EXPECT_EQ(QVFDHCPDiscover(finder, 0, text, &size), -7);
+        captured = lan->exec("f", "pid=$(cat " + capture + ".pid); for i in $(seq 20); do "
+                                  "kill -0 $pid 2>/dev/null || exit 0; sleep 0.1; done; exit 1")
+                       .status == 0;
+    }
+    ASSERT_TRUE(captured);
     ExecResult decoded =
         lan->exec("f", "tshark -r " + capture +
                            " -T fields -e dhcp.option.dhcp -e dhcp.hw.mac_addr -e dhcp.flags.bc "
-                           "-e dhcp.id -e udp.length; cat /sys/class/net/eth0/address");
+                           "-e dhcp.id -e udp.length 2>/dev/null; cat /sys/class/net/eth0/address");
     ASSERT_EQ(decoded.status, 0) << decoded.output;
     std::istringstream lines(decoded.output);
     std::string fields, mac;
