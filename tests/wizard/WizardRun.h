@@ -1,0 +1,140 @@
+// The real wizard in the finder host of a virtual LAN, on an X display of
+// its own, with a stand-in for the desktop's browser that writes down each
+// URL the wizard asks it to open. Test pages report to the test that way:
+// through FinderObj.OpenBrowser_, as a page opens a camera's web page.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "VirtualLan.h"
+
+using namespace std::chrono_literals;
+
+// A scratch folder under /tmp, made at once and removed with the object.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& prefix);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& Path() const { return path; }
+
+private:
+    std::string path;
+};
+
+// A process the test started, killed and reaped when the object goes.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    // Runs `args` with `env` as its whole environment; its output goes to
+    // `logFile` (appended). `keepFd` stays open in it as descriptor 3.
+    ChildProcess(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                 const std::string& logFile, int keepFd = -1);
+    ~ChildProcess();
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+
+    // The exit status (128 + signal when killed), or nothing if it still
+    // runs after `timeout`.
+    std::optional<int> Wait(std::chrono::milliseconds timeout);
+    void Kill();
+
+private:
+    pid_t pid = -1;
+    std::optional<int> status;
+};
+
+struct WindowGeometry {
+    int width = 0, height = 0, x = 0, y = 0;
+    bool operator==(const WindowGeometry& o) const
+    {
+        return width == o.width && height == o.height && x == o.x && y == o.y;
+    }
+};
+
+// Xvfb, and the X tools the tests use on it. The server runs in this
+// process's network namespace, where display numbers are unique (each
+// namespace has abstract sockets of its own); the wizard in the finder host
+// reaches it through its socket file. It listens on no network.
+class TestDisplay {
+public:
+    explicit TestDisplay(const std::string& workDir);
+
+    const std::string& Name() const { return name; }
+    // The mapped top-level window called `title`, if there is one.
+    std::optional<WindowGeometry> Window(const std::string& title) const;
+    // How many top-level windows are mapped (menus and pop-ups are some).
+    size_t MappedWindows() const;
+    // The colour at (x, y) in the window called `title`, as 0xRRGGBB.
+    std::optional<uint32_t> Pixel(const std::string& title, int x, int y) const;
+    // A PNG of the window called `title`.
+    void Screenshot(const std::string& file, const std::string& title) const;
+    // What a window manager does when the window's close button is pressed.
+    void PressCloseButton(const std::string& title) const;
+    // xdotool with `args` (keys, typing).
+    void Xdotool(const std::vector<std::string>& args) const;
+
+private:
+    ExecResult Run(std::vector<std::string> args) const;
+
+    std::string workDir;
+    ChildProcess xvfb;
+    std::string name;
+};
+
+class WizardRun {
+public:
+    static constexpr const char* kTitle = "Orvane Setup Wizard";
+
+    // Starts the wizard in `lan`'s finder host, showing the pages of
+    // `resources` (the installed ones when empty). `executable` is the
+    // wizard to run, the build's own by default.
+    WizardRun(const VirtualLan& lan, const std::string& resources, const std::string& executable = {});
+    ~WizardRun();
+
+    // URLs the browser was asked to open so far.
+    std::vector<std::string> OpenedURLs() const;
+    // Waits for a URL that starts with `prefix`; fails the test without one.
+    std::string WaitForURL(const std::string& prefix, std::chrono::milliseconds timeout = 15s) const;
+    // The test pages' reports "http://report.invalid/KIND?JSON" so far.
+    std::vector<nlohmann::json> Reports(const std::string& kind) const;
+    // The first such report, once it comes.
+    nlohmann::json WaitForReport(const std::string& kind, std::chrono::milliseconds timeout = 15s) const;
+
+    // The wizard's exit status, or nothing if it still runs after `timeout`.
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout) { return wizard.Wait(timeout); }
+
+    const TestDisplay& Display() const { return *display; }
+
+private:
+    ScratchFolder work;
+    std::string workDir;
+    std::optional<TestDisplay> display;
+    ChildProcess wizard;
+};
+
+// A resources folder of test pages: the common ones and a scenario.js of
+// the test's own, in a scratch folder removed with the object.
+class TestPages {
+public:
+    explicit TestPages(const std::string& scenario);
+    const std::string& Folder() const { return folder; }
+
+private:
+    ScratchFolder scratch;
+    std::string folder;
+};
+
+// Runs `command` in the finder host's namespace in the background (a web
+// server, say) until the object goes.
+ChildProcess StartInFinderHost(const VirtualLan& lan, const std::vector<std::string>& args,
+                               const std::string& logFile);

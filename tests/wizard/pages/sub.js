@@ -1,0 +1,2 @@
+"use strict";
+report("frame", describeFinderObj("sub"));

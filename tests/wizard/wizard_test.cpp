@@ -1,0 +1,279 @@
+// The real wizard under Xvfb, in the finder host of a virtual LAN with
+// camsim cameras, showing test pages that report what they receive.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "VirtualLan.h"
+#include "WizardRun.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// One AddCameraList call as the page sees it.
+json Add(const std::string& name, const std::string& mac, const std::string& ip, const std::string& port,
+         const std::string& flag)
+{
+    return json::array({"AddCameraList", name, mac, ip, port, flag});
+}
+
+const json kComplete = json::array({"CompleteSearch"});
+
+struct SearchCase {
+    const char* what;
+    const char* cameras;  // camsim's configuration
+    const char* model;    // what the page asks for
+    json delivered;       // what the page receives, in order
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class Search : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(Search, PageReceivesTheMatchingCamerasThenCompleteSearch)
+{
+    VirtualLan lan(1);
+    lan.startCamsim(1, GetParam().cameras);
+    TestPages pages(std::string("window.addEventListener('load', () => startSearch(") +
+                    json(GetParam().model).dump() + "));");
+    WizardRun wizard(lan, pages.Folder());
+    const json report = wizard.WaitForReport("search");
+    EXPECT_EQ(report["delivered"], GetParam().delivered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Search,
+    ::testing::Values(
+        SearchCase{"model_without_regard_to_case", R"({"cameras": [
+             {"mac": "02:00:00:00:00:01", "model": "abc", "name": "Lobby", "ip": "192.0.2.21", "flags1": 2},
+             {"mac": "02:00:00:00:00:02", "model": "XYZ", "name": "Garage", "ip": "192.0.2.22"}]})",
+                   "ABC", json::array({Add("Lobby", "020000000001", "192.0.2.21", "80", "1"), kComplete})},
+        // The second answers later, so it is the second in the finder's list.
+        SearchCase{"two_matches_in_index_order", R"({"defaults": {"model": "ABC"}, "cameras": [
+             {"mac": "02:00:00:00:00:01", "name": "First", "ip": "192.0.2.21"},
+             {"mac": "02:00:00:00:00:02", "name": "Other", "ip": "192.0.2.22", "model": "XYZ"},
+             {"mac": "02:00:00:00:00:03", "name": "Second", "ip": "192.0.2.23",
+              "faults": {"discovery": {"delayMs": 300}}}]})",
+                   "ABC",
+                   json::array({Add("First", "020000000001", "192.0.2.21", "80", "0"),
+                                Add("Second", "020000000003", "192.0.2.23", "80", "0"), kComplete})},
+        SearchCase{"values_reach_the_page_unchanged", R"({"defaults": {"model": "ABC"}, "cameras": [
+             {"mac": "0a:1b:2c:3d:4e:5f", "name": "Say \"cheese\"", "ip": "203.0.113.7", "webPort": 8080,
+              "flags1": 6},
+             {"mac": "02:00:00:00:00:02", "name": "C:\\cams\\front", "ip": "192.0.2.22", "webPort": 65535,
+              "flags1": 5, "faults": {"discovery": {"delayMs": 200}}},
+             {"mac": "02:00:00:00:00:03", "name": "two\nlines\r\n\ttabbed", "ip": "192.0.2.23",
+              "faults": {"discovery": {"delayMs": 400}}}]})",
+                   "abc",
+                   json::array({Add("Say \"cheese\"", "0A1B2C3D4E5F", "203.0.113.7", "8080", "1"),
+                                Add("C:\\cams\\front", "020000000002", "192.0.2.22", "65535", "0"),
+                                Add("two\nlines\r\n\ttabbed", "020000000003", "192.0.2.23", "80", "0"),
+                                kComplete})}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(SearchWithoutCameras, CompleteSearchAloneAfterTheSearchTime)
+{
+    VirtualLan lan(0);
+    TestPages pages("window.addEventListener('load', () => startSearch('ABC'));");
+    WizardRun wizard(lan, pages.Folder());
+    const json report = wizard.WaitForReport("search");
+    EXPECT_EQ(report["delivered"], json::array({kComplete}));
+    // 3 s of silence ends the search; the next tick of the 1 s poll delivers.
+    EXPECT_GE(report["ms"].get<int>(), 2900);
+    EXPECT_LE(report["ms"].get<int>(), 4500);
+}
+
+TEST(SearchWhileSearching, EachSearchIsDeliveredOnce)
+{
+    VirtualLan lan(1);
+    lan.startCamsim(1, R"({"cameras": [
+        {"mac": "02:00:00:00:00:01", "model": "ABC", "name": "A"},
+        {"mac": "02:00:00:00:00:02", "model": "XYZ", "name": "X"}]})");
+    TestPages pages(R"(
+        window.addEventListener('load', () => {
+          startSearch('ABC');
+          setTimeout(() => FinderObj.SearchCamera_('XYZ'), 500);
+        });
+        const completed = [];
+        CompleteSearch = function () {
+          completed.push(delivered.splice(0));
+          if (completed.length == 2) report('both', completed);
+        };)");
+    WizardRun wizard(lan, pages.Folder());
+    const json report = wizard.WaitForReport("both", 20s);
+    EXPECT_EQ(report, json::array({json::array({Add("A", "020000000001", "198.51.100.1", "80", "0")}),
+                                   json::array({Add("X", "020000000002", "198.51.100.1", "80", "0")})}));
+}
+
+struct CloseCase {
+    const char* what;
+    bool byPage;  // FinderObj.CloseWizard, or the window's close button
+    bool duringSearch;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class Close : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(Close, EndsTheProcessWithStatusZero)
+{
+    VirtualLan lan(0);
+    std::string scenario = "window.addEventListener('load', () => {";
+    if (GetParam().duringSearch) scenario += "startSearch('ABC');";
+    scenario += "report('ready', {});";
+    // A second into the search, its thread is still waiting for answers.
+    if (GetParam().byPage) scenario += "setTimeout(() => FinderObj.CloseWizard(), 1000);";
+    scenario += "});";
+    TestPages pages(scenario);
+    WizardRun wizard(lan, pages.Folder());
+    wizard.WaitForReport("ready");
+    if (!GetParam().byPage) {
+        std::this_thread::sleep_for(1s);
+        wizard.Display().PressCloseButton(WizardRun::kTitle);
+    }
+    EXPECT_EQ(wizard.WaitForExit(2s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Close,
+                         ::testing::Values(CloseCase{"page", true, false},
+                                           CloseCase{"page_during_search", true, true},
+                                           CloseCase{"close_button", false, false},
+                                           CloseCase{"close_button_during_search", false, true}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(WebViewSize, SetByThePageWhileTheWindowKeepsItsSize)
+{
+    VirtualLan lan(0);
+    TestPages pages(R"(
+        window.addEventListener('load', () => {
+          report('before', [innerWidth, innerHeight]);
+          setTimeout(() => {
+            window.addEventListener('resize', () => report('after', [innerWidth, innerHeight]));
+            FinderObj.SetWindowSizeWidth_Height_(640, 480);
+          }, 500);
+        });)");
+    WizardRun wizard(lan, pages.Folder());
+    const json before = wizard.WaitForReport("before");
+    const auto window = wizard.Display().Window(WizardRun::kTitle);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(wizard.WaitForReport("after"), json::array({640, 480}));
+    EXPECT_NE(before, json::array({640, 480}));
+    EXPECT_EQ(wizard.Display().Window(WizardRun::kTitle), window);
+}
+
+TEST(AboutPanel, OpensFromThePage)
+{
+    VirtualLan lan(0);
+    TestPages pages("window.addEventListener('load', () => FinderObj.orderFrontStandardAboutPanel_(null));");
+    WizardRun wizard(lan, pages.Folder());
+    std::optional<WindowGeometry> panel;
+    for (int i = 0; i < 100 && !(panel = wizard.Display().Window("About Orvane Setup Wizard")); ++i)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(panel);
+}
+
+TEST(WebViewMenu, RightClickShowsNoContextMenu)
+{
+    VirtualLan lan(0);
+    TestPages pages("window.addEventListener('load', () => report('ready', {}));");
+    WizardRun wizard(lan, pages.Folder());
+    wizard.WaitForReport("ready");
+    const auto window = wizard.Display().Window(WizardRun::kTitle);
+    ASSERT_TRUE(window);
+    const size_t before = wizard.Display().MappedWindows();
+    wizard.Display().Xdotool(
+        {"mousemove", std::to_string(window->x + 300), std::to_string(window->y + 300), "click", "3"});
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(wizard.Display().MappedWindows(), before);
+}
+
+TEST(Bridge, OnlyTheWizardsOwnFramesSeeFinderObj)
+{
+    VirtualLan lan(0);
+    // A web server in the finder host, as a camera's would be.
+    const ScratchFolder scratch("wizard-site");
+    const std::string& site = scratch.Path();
+    for (const char* page : {"probe.html", "top.html", "popup.html", "camera.html"})
+        std::ofstream(site + "/" + page) << "<script>FinderObj.CloseWizard()</script>";
+    ChildProcess server = StartInFinderHost(
+        lan, {"python3", "-m", "http.server", "8000", "--bind", "127.0.0.1", "--directory", site},
+        site + "/log");
+
+    TestPages pages(R"(
+        report('frame', describeFinderObj('main'));
+        window.addEventListener('load', () => {
+          for (const src of ['sub.html', 'http://127.0.0.1:8000/probe.html']) {
+            const frame = document.createElement('iframe');
+            frame.src = src;
+            document.body.appendChild(frame);
+          }
+          window.open('http://127.0.0.1:8000/popup.html');
+          document.getElementById('link').click();
+          setTimeout(() => { location.href = 'http://127.0.0.1:8000/top.html'; }, 300);
+          setTimeout(() => report('still_here', location.href), 1500);
+        });)");
+    WizardRun wizard(lan, pages.Folder());
+
+    const json fiveMethods = {"CloseWizard", "OpenBrowser_", "SearchCamera_", "SetWindowSizeWidth_Height_",
+                              "orderFrontStandardAboutPanel_"};
+    const json own = {{"type", "object"},
+                      {"webkit", "undefined"},
+                      {"names", fiveMethods},
+                      {"types", json::array({"function", "function", "function", "function", "function"})},
+                      {"frozen", true}};
+    json main = own, sub = own;
+    main["frame"] = "main";
+    sub["frame"] = "sub";
+    EXPECT_EQ(wizard.WaitForReport("still_here"), "orvane://wizard/1_Install.html");
+    std::vector<json> frames = wizard.Reports("frame");
+    std::sort(frames.begin(), frames.end(),
+              [](const json& a, const json& b) { return a["frame"] < b["frame"]; });
+    EXPECT_EQ(frames, (std::vector<json>{main, sub}));
+    EXPECT_EQ(wizard.OpenedURLs().size(), 4u) << "two frames, the camera link and still_here";
+    EXPECT_EQ(wizard.WaitForURL("http://127.0.0.1:8000/"), "http://127.0.0.1:8000/camera.html");
+
+    // Nothing of the web server reached the web view: not the sub-frame,
+    // not the pop-up, not the navigation. The link went to the browser.
+    const ExecResult fetch = lan.exec("f", "python3 -c \"import urllib.request; "
+                                           "urllib.request.urlopen('http://127.0.0.1:8000/probe.html')\"");
+    ASSERT_EQ(fetch.status, 0) << fetch.output;
+    server.Kill();
+    std::ifstream log(site + "/log");
+    std::string requests((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    size_t count = 0;
+    for (size_t at = 0; (at = requests.find("\"GET ", at)) != std::string::npos; ++at) ++count;
+    EXPECT_EQ(count, 1u) << requests;
+}
+
+TEST(Install, FirstPageComesFromTheResourcesBesideTheExecutableEvenWithBlanksInThePath)
+{
+    VirtualLan lan(0);
+    const ScratchFolder scratch("wizard-install");
+    const fs::path app = fs::path(scratch.Path()) / "My Apps" / "Orvane Wizard";
+    fs::create_directories(app);
+    fs::copy(WIZARD_STAGE_DIR, app, fs::copy_options::recursive);
+    // The copy shows the test pages in place of the real ones.
+    const fs::path resources = app / WIZARD_RESOURCES_DIR;
+    fs::remove_all(resources);
+    {
+        TestPages pages("report('loaded', location.href);");
+        fs::copy(pages.Folder(), resources, fs::copy_options::recursive);
+    }
+    WizardRun wizard(lan, "", (app / WIZARD_BIN_DIR / "orvane-wizard").string());
+    EXPECT_EQ(wizard.WaitForReport("loaded"), "orvane://wizard/1_Install.html");
+}
+
+}  // namespace

@@ -1,0 +1,310 @@
+#include "HTMLControl.h"
+
+#include <unistd.h>
+#include <webkit/webkit.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "LibraryFinder.h"
+#include "OrvaneAppDelegate.h"
+#include "core/BridgeCall.h"
+#include "core/CameraSearch.h"
+#include "core/PageLocation.h"
+
+namespace {
+
+constexpr const char* kFirstPage = "1_Install.html";
+constexpr guint kCompletionPollMs = 1000;
+
+// The search and the finder it runs on.
+struct SearchState {
+    explicit SearchState(CameraSearch::RunScript runScript) : search(finder, std::move(runScript)) {}
+    LibraryFinder finder;
+    CameraSearch search;
+};
+
+}  // namespace
+
+struct _HTMLControl {
+    GObject parent_instance;
+
+    WebKitWebView* pHTMLUICtrl;  // not owned: the window holds it
+    guint tCheckComplete;        // source id of the completion poll; 0 when none
+    int viewWidth, viewHeight;   // set by the page; 0 while the view fills the window
+    GtkWindow* aboutPanel;       // made when first shown; GTK keeps it
+    SearchState* searchState;
+};
+
+static void html_control_buildable_init(GtkBuildableIface* iface);
+
+G_DEFINE_FINAL_TYPE_WITH_CODE(HTMLControl, html_control, G_TYPE_OBJECT,
+                              G_IMPLEMENT_INTERFACE(GTK_TYPE_BUILDABLE, html_control_buildable_init))
+
+enum { PROP_0, PROP_HTML_UI_CTRL };
+
+// ---- Page calls ---------------------------------------------------------
+
+static void runScript(HTMLControl* self, const std::string& script)
+{
+    webkit_web_view_evaluate_javascript(self->pHTMLUICtrl, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+static gboolean checkComplete(gpointer data)
+{
+    auto* self = HTML_CONTROL(data);
+    if (self->searchState->search.FinishSearchCamera()) return G_SOURCE_CONTINUE;
+    self->tCheckComplete = 0;
+    return G_SOURCE_REMOVE;
+}
+
+static void SearchCamera(HTMLControl* self, const std::string& model)
+{
+    self->searchState->search.SearchCamera(model);
+    if (self->tCheckComplete == 0)
+        self->tCheckComplete = g_timeout_add(kCompletionPollMs, checkComplete, self);
+}
+
+static GtkWindow* wizardWindow(HTMLControl* self)
+{
+    return GTK_WINDOW(gtk_widget_get_root(GTK_WIDGET(self->pHTMLUICtrl)));
+}
+
+static void OpenBrowser(HTMLControl* self, const std::string& url)
+{
+    if (!IsWebURL(url) || !g_uri_is_valid(url.c_str(), G_URI_FLAGS_NONE, nullptr)) return;
+    // Launched before the next page call is served, so that a CloseWizard
+    // right after it cannot lose it.
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(self->pHTMLUICtrl));
+    GdkAppLaunchContext* launch = gdk_display_get_app_launch_context(display);
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(url.c_str(), G_APP_LAUNCH_CONTEXT(launch), &error)) {
+        // Nothing is reported to the page; a line for whoever runs the wizard.
+        std::fprintf(stderr, "orvane-wizard: no browser opened: %s\n", error->message);
+        g_error_free(error);
+    }
+    g_object_unref(launch);
+}
+
+static void SetWindowSizeWidthHeight(HTMLControl* self, int width, int height)
+{
+    self->viewWidth = width;
+    self->viewHeight = height;
+    gtk_widget_queue_allocate(gtk_widget_get_parent(GTK_WIDGET(self->pHTMLUICtrl)));
+}
+
+gboolean html_control_place_web_view(HTMLControl* self, GtkWidget* view, GdkRectangle* frame,
+                                     GtkOverlay* overlay)
+{
+    // At (0, 0), the window's size or the page's; the window clips a view
+    // larger than itself.
+    if (view != GTK_WIDGET(self->pHTMLUICtrl)) return FALSE;
+    frame->x = frame->y = 0;
+    frame->width = self->viewWidth ? self->viewWidth : gtk_widget_get_width(GTK_WIDGET(overlay));
+    frame->height = self->viewHeight ? self->viewHeight : gtk_widget_get_height(GTK_WIDGET(overlay));
+    return TRUE;
+}
+
+void html_control_order_front_standard_about_panel(HTMLControl* self)
+{
+    if (!self->aboutPanel) {
+        auto* app = ORVANE_APP_DELEGATE(g_application_get_default());
+        const std::string version = AboutVersionText(orvane_app_delegate_get_bundle(app).shortVersion);
+        self->aboutPanel = GTK_WINDOW(g_object_new(
+            GTK_TYPE_ABOUT_DIALOG, "program-name", "Orvane Setup Wizard", "version", version.c_str(),
+            "comments", "Finds your Orvane camera on the local network and opens its web page.",
+            "logo-icon-name", ORVANE_APP_ID, "transient-for", wizardWindow(self), "hide-on-close", TRUE,
+            nullptr));
+    }
+    gtk_window_present(self->aboutPanel);
+}
+
+void html_control_close_wizard(HTMLControl* self)
+{
+    if (self->searchState) self->searchState->search.Close();
+    // At once: no window teardown, no normal termination steps; a search
+    // thread that still runs goes with the process.
+    std::fflush(nullptr);
+    _exit(0);
+}
+
+gboolean html_control_window_should_close(HTMLControl* self, GtkWindow*)
+{
+    html_control_close_wizard(self);
+}
+
+static void performBridgeCall(HTMLControl* self, const BridgeCall& call)
+{
+    switch (call.method) {
+    case BridgeMethod::SearchCamera: SearchCamera(self, call.text); break;
+    case BridgeMethod::OpenBrowser: OpenBrowser(self, call.text); break;
+    case BridgeMethod::SetWindowSize: SetWindowSizeWidthHeight(self, call.width, call.height); break;
+    case BridgeMethod::CloseWizard: html_control_close_wizard(self);
+    case BridgeMethod::AboutPanel: html_control_order_front_standard_about_panel(self); break;
+    }
+}
+
+// ---- Web view events ----------------------------------------------------
+
+// The arguments as the web process sent them: an array of variants, each a
+// text, a number or an empty tuple for anything else.
+static bool scriptValues(GVariant* parameters, std::vector<ScriptValue>& values)
+{
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("av"))) return false;
+    GVariantIter iter;
+    g_variant_iter_init(&iter, parameters);
+    while (GVariant* value = g_variant_iter_next_value(&iter)) {
+        GVariant* inner = g_variant_get_variant(value);
+        if (g_variant_is_of_type(inner, G_VARIANT_TYPE_STRING))
+            values.emplace_back(std::string(g_variant_get_string(inner, nullptr)));
+        else if (g_variant_is_of_type(inner, G_VARIANT_TYPE_DOUBLE))
+            values.emplace_back(g_variant_get_double(inner));
+        else
+            values.emplace_back(OtherValue{});
+        g_variant_unref(inner);
+        g_variant_unref(value);
+    }
+    return true;
+}
+
+static gboolean userMessageReceived(WebKitWebView*, WebKitUserMessage* message, gpointer data)
+{
+    std::vector<ScriptValue> args;
+    if (!scriptValues(webkit_user_message_get_parameters(message), args)) return TRUE;
+    if (const auto call = CheckBridgeCall(webkit_user_message_get_name(message), args))
+        performBridgeCall(HTML_CONTROL(data), *call);
+    return TRUE;
+}
+
+// Only the wizard's own pages load, in the main frame and in sub-frames.
+// A link to anything else (a camera's web page) opens in the browser.
+static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                             gpointer data)
+{
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        WebKitURIResponse* response =
+            webkit_response_policy_decision_get_response(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+        if (IsOwnPage(webkit_uri_response_get_uri(response)))
+            webkit_policy_decision_use(decision);
+        else
+            webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && IsOwnPage(uri)) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    webkit_policy_decision_ignore(decision);
+    if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED)
+        OpenBrowser(HTML_CONTROL(data), uri);
+    return TRUE;
+}
+
+static gboolean contextMenu(WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult*, gpointer)
+{
+    return TRUE;  // handled: no menu
+}
+
+// ---- Set-up -------------------------------------------------------------
+
+static void serveResource(WebKitURISchemeRequest* request, gpointer folder)
+{
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    const std::optional<std::string> file = ResourceFile(*static_cast<std::string*>(folder), uri);
+    gchar* contents = nullptr;
+    gsize length = 0;
+    if (!file || !g_file_get_contents(file->c_str(), &contents, &length, nullptr)) {
+        GError* error =
+            g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s is not one of the wizard's files", uri);
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    GInputStream* stream = g_memory_input_stream_new_from_data(contents, static_cast<gssize>(length), g_free);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(length));
+    webkit_uri_scheme_response_set_content_type(response, ContentType(*file));
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+}
+
+void html_control_prepare_web_context(const AppBundle& bundle)
+{
+    WebKitWebContext* context = webkit_web_context_get_default();
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    webkit_web_context_set_web_process_extensions_directory(context, bundle.bridgeFolder.c_str());
+    webkit_web_context_register_uri_scheme(context, kPageScheme, serveResource,
+                                           new std::string(bundle.resourcesFolder),
+                                           [](gpointer folder) { delete static_cast<std::string*>(folder); });
+    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
+                                                          kPageScheme);
+}
+
+// Once the interface file is loaded and pHTMLUICtrl is set.
+static void awakeFromNib(HTMLControl* self)
+{
+    g_return_if_fail(self->pHTMLUICtrl);
+    WebKitWebView* view = self->pHTMLUICtrl;
+    g_signal_connect(view, "decide-policy", G_CALLBACK(decidePolicy), self);
+    g_signal_connect(view, "context-menu", G_CALLBACK(contextMenu), self);
+    g_signal_connect(view, "user-message-received", G_CALLBACK(userMessageReceived), self);
+
+    self->tCheckComplete = 0;
+    self->searchState = new SearchState([self](const std::string& script) { runScript(self, script); });
+    webkit_web_view_load_uri(view, PageURI(kFirstPage).c_str());
+}
+
+static void html_control_parser_finished(GtkBuildable* buildable, GtkBuilder*)
+{
+    awakeFromNib(HTML_CONTROL(buildable));
+}
+
+static void html_control_buildable_init(GtkBuildableIface* iface)
+{
+    iface->parser_finished = html_control_parser_finished;
+}
+
+static void html_control_set_property(GObject* object, guint id, const GValue* value, GParamSpec* spec)
+{
+    auto* self = HTML_CONTROL(object);
+    if (id == PROP_HTML_UI_CTRL)
+        self->pHTMLUICtrl = WEBKIT_WEB_VIEW(g_value_get_object(value));
+    else
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+}
+
+static void html_control_get_property(GObject* object, guint id, GValue* value, GParamSpec* spec)
+{
+    auto* self = HTML_CONTROL(object);
+    if (id == PROP_HTML_UI_CTRL)
+        g_value_set_object(value, self->pHTMLUICtrl);
+    else
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+}
+
+static void html_control_finalize(GObject* object)
+{
+    auto* self = HTML_CONTROL(object);
+    if (self->tCheckComplete) g_source_remove(self->tCheckComplete);
+    delete self->searchState;
+    G_OBJECT_CLASS(html_control_parent_class)->finalize(object);
+}
+
+static void html_control_class_init(HTMLControlClass* klass)
+{
+    GObjectClass* object = G_OBJECT_CLASS(klass);
+    object->set_property = html_control_set_property;
+    object->get_property = html_control_get_property;
+    object->finalize = html_control_finalize;
+    g_object_class_install_property(
+        object, PROP_HTML_UI_CTRL,
+        g_param_spec_object("pHTMLUICtrl", nullptr, nullptr, WEBKIT_TYPE_WEB_VIEW,
+                            static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
+}
+
+static void html_control_init(HTMLControl*) {}
