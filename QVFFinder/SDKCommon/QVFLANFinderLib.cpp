@@ -3,13 +3,14 @@
 #include "QVFLANFinderLib.h"
 
 #include <arpa/inet.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <thread>
 
 #include "BCCommon.h"
 #include "BCModule.h"
@@ -113,7 +114,10 @@ void ProcessResult(CLANCamFinder* finder, int index, int status, _QVFFinderResul
     if (status != 0)
         return;
     if (last.waitTime != 0 && noWait == 0)
-        usleep(static_cast<useconds_t>(static_cast<uint32_t>(last.waitTime)) * 1000);
+        // One sleep of the whole wait; in microseconds it would overflow
+        // 32 bits past about 71 minutes.
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(static_cast<uint32_t>(last.waitTime)));
 }
 
 CLANCamFinder::CLANCamFinder() {}
