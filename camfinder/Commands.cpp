@@ -1,0 +1,66 @@
+#include "Commands.h"
+
+#include "ExitStatus.h"
+#include "Validation.h"
+
+void OutputOptions::Define(CLI::App& command, bool withCsv)
+{
+    CLI::Option* asJson = command.add_flag("--json", json, "print one JSON document");
+    if (withCsv)
+        command.add_flag("--csv", csv, "print CSV")->excludes(asJson);
+}
+
+OutputFormat OutputOptions::Format() const
+{
+    return json ? OutputFormat::Json : csv ? OutputFormat::Csv : OutputFormat::Text;
+}
+
+void CameraCommand::Define(CLI::App& command)
+{
+    command
+        .add_option("CAMERA", cameraText_,
+                    "hardware address (like 00:00:5e:00:53:01) or index in the search")
+        ->required()
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                try {
+                    ParseCameraSelector(text);
+                    return std::string();
+                } catch (const Failure& failure) {
+                    return std::string(failure.what());
+                }
+            },
+            "CAMERA"));
+    if (CarriesCredentials())
+        credentials_.Define(command);
+    output_.Define(command, false);
+    DefineOptions(command);
+}
+
+void CameraCommand::Run(Session& session)
+{
+    const CameraSelector selector = ParseCameraSelector(cameraText_);
+    const Credentials credentials = CarriesCredentials() ? credentials_.Read() : Credentials{};
+    Prepare();
+    const Camera camera = session.Resolve(selector, credentials);
+    RunOn(session, camera);
+}
+
+Report CameraCommand::DoneReport(const Camera& camera, const std::string& sentence,
+                                 const _QVFFinderResult& result) const
+{
+    Report report;
+    report.SetSentence(camera.Label() + ": " + sentence + ".");
+    report.Add("hardwareAddress", "Hardware address", camera.mac);
+    report.Add("done", "Done", sentence);
+    report.Add("resultValue", "Result value", result.resultValue);
+    report.Add("waitTime", "Wait (ms)", result.waitTime);
+    return report;
+}
+
+void ActionCommand::DefineOptions(CLI::App& command)
+{
+    command.add_flag("--no-wait", noWait_,
+                     "return at once instead of waiting the time the camera asks for");
+    DefineActionOptions(command);
+}

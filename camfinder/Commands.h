@@ -1,0 +1,89 @@
+// The commands of camfinder. Each is a small class; CommandTable.cpp lists
+// them, so a new command is one class and one line there.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "Credentials.h"
+#include "Report.h"
+#include "Session.h"
+
+class Command {
+public:
+    virtual ~Command() = default;
+    virtual std::string Name() const = 0;
+    virtual std::string Summary() const = 0;
+    // Adds the command's arguments and options.
+    virtual void Define(CLI::App& command) = 0;
+    // Checks what CLI11 cannot check alone; runs before anything is sent.
+    virtual void Validate() { }
+    virtual void Run(Session& session) = 0;
+};
+
+using CommandList = std::vector<std::unique_ptr<Command>>;
+
+CommandList AllCommands();
+
+// --json and --csv.
+struct OutputOptions {
+    bool json = false;
+    bool csv = false;
+
+    void Define(CLI::App& command, bool withCsv);
+    OutputFormat Format() const;
+};
+
+// A command on one camera, named by hardware address or search index.
+class CameraCommand : public Command {
+public:
+    void Define(CLI::App& command) final;
+    void Run(Session& session) final;
+
+protected:
+    // Requests that carry credentials get --user and --password-file.
+    virtual bool CarriesCredentials() const { return true; }
+    virtual void DefineOptions(CLI::App&) { }
+    // Asks for what the command needs from the user before the search.
+    virtual void Prepare() { }
+    virtual void RunOn(Session& session, const Camera& camera) = 0;
+
+    OutputFormat Format() const { return output_.Format(); }
+    // The report of a command that did something: a sentence in text form,
+    // the camera's result words in JSON.
+    Report DoneReport(const Camera& camera, const std::string& sentence,
+                      const _QVFFinderResult& result) const;
+
+private:
+    std::string cameraText_;
+    CredentialOptions credentials_;
+    OutputOptions output_;
+};
+
+// A camera command that changes something; the camera's announced wait is
+// shown unless --no-wait.
+class ActionCommand : public CameraCommand {
+protected:
+    void DefineOptions(CLI::App& command) override;
+    virtual void DefineActionOptions(CLI::App&) { }
+    bool NoWait() const { return noWait_; }
+
+private:
+    bool noWait_ = false;
+};
+
+// Registration of each feature's commands.
+void AddSearchCommands(CommandList& list);
+void AddBasicCommands(CommandList& list);
+void AddCredentialCommands(CommandList& list);
+void AddMaintenanceCommands(CommandList& list);
+void AddDatetimeCommands(CommandList& list);
+void AddAdvancedNetworkCommands(CommandList& list);
+void AddWirelessCommands(CommandList& list);
+void AddSurveyCommands(CommandList& list);
+void AddStatusCommands(CommandList& list);
+void AddHostCommands(CommandList& list);
+void AddSupportedCommands(CommandList& list);

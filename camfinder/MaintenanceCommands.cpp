@@ -1,0 +1,78 @@
+// camfinder commit, reset and factory-reset: requests without data.
+#include <iostream>
+
+#include "Commands.h"
+#include "ExitStatus.h"
+
+namespace {
+
+using MaintenanceCall = int (*)(QVFFinderHandle, int, _QVFFinderResult*, int);
+
+struct Maintenance {
+    const char* name;
+    const char* summary;
+    const char* doing;
+    const char* done;
+    MaintenanceCall call;
+    bool confirm;  // undoes the user's work: ask first unless --yes
+};
+
+const Maintenance kMaintenance[] = {
+    {"commit", "Makes the camera keep the settings it was given.", "committing the settings",
+     "settings committed", QVFCommitSettings, false},
+    {"reset", "Restarts the camera.", "resetting the camera", "camera reset", QVFResetCamera,
+     false},
+    {"factory-reset", "Returns the camera to its factory settings (asks first).",
+     "returning the camera to its factory settings", "camera returned to its factory settings",
+     QVFFactoryResetCamera, true},
+};
+
+class MaintenanceCommand : public ActionCommand {
+public:
+    explicit MaintenanceCommand(const Maintenance& entry) : entry_(entry) { }
+    std::string Name() const override { return entry_.name; }
+    std::string Summary() const override { return entry_.summary; }
+
+protected:
+    void DefineActionOptions(CLI::App& command) override
+    {
+        if (entry_.confirm)
+            command.add_flag("--yes,-y", yes_, "do not ask for confirmation");
+    }
+
+    void RunOn(Session& session, const Camera& camera) override
+    {
+        if (entry_.confirm && !yes_ && !Confirmed(camera))
+            throw Failure(ExitStatus::Failed,
+                          camera.Label() + ": " + entry_.doing + " cancelled; nothing was sent.");
+        _QVFFinderResult result = session.RunAction(
+            camera, {entry_.doing}, NoWait(), [&](QVFFinderHandle finder, _QVFFinderResult* out) {
+                return entry_.call(finder, camera.index, out, 1);
+            });
+        session.Print(DoneReport(camera, entry_.done, result), Format());
+    }
+
+private:
+    bool Confirmed(const Camera& camera) const
+    {
+        std::cerr << "Return " << camera.Label()
+                  << " to its factory settings? Its settings and credentials will be lost. "
+                     "[y/N] "
+                  << std::flush;
+        std::string answer;
+        if (!std::getline(std::cin, answer))
+            std::cerr << "\n";
+        return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES";
+    }
+
+    const Maintenance& entry_;
+    bool yes_ = false;
+};
+
+}  // namespace
+
+void AddMaintenanceCommands(CommandList& list)
+{
+    for (const Maintenance& entry : kMaintenance)
+        list.push_back(std::make_unique<MaintenanceCommand>(entry));
+}

@@ -1,0 +1,164 @@
+#include "Report.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string TextOf(const Json& value)
+{
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_boolean())
+        return value.get<bool>() ? "yes" : "no";
+    if (value.is_null())
+        return "-";
+    return value.dump();
+}
+
+std::string CsvCell(const Json& value)
+{
+    std::string text = value.is_string() ? value.get<std::string>()
+                       : value.is_null() ? std::string()
+                                         : value.dump();
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+void PrintCsvLine(FILE* out, const std::vector<std::string>& cells)
+{
+    std::string line;
+    for (size_t i = 0; i < cells.size(); ++i)
+        line += (i ? "," : "") + cells[i];
+    line += "\r\n";  // CSV's own line end (RFC 4180)
+    std::fputs(line.c_str(), out);
+}
+
+}  // namespace
+
+void Report::Add(std::string key, std::string label, Json value)
+{
+    fields_.push_back({std::move(key), std::move(label), std::move(value)});
+}
+
+void Report::SetTable(std::string key, std::vector<ReportColumn> columns)
+{
+    tableKey_ = std::move(key);
+    columns_ = std::move(columns);
+}
+
+void Report::AddRow(std::vector<Json> cells)
+{
+    rows_.push_back(std::move(cells));
+}
+
+void Report::Print(FILE* out, OutputFormat format) const
+{
+    switch (format) {
+    case OutputFormat::Text:
+        PrintText(out);
+        break;
+    case OutputFormat::Json:
+        PrintJson(out);
+        break;
+    case OutputFormat::Csv:
+        PrintCsv(out);
+        break;
+    }
+    std::fflush(out);
+}
+
+void Report::PrintText(FILE* out) const
+{
+    if (!sentence_.empty()) {
+        std::fprintf(out, "%s\n", sentence_.c_str());
+    } else {
+        size_t width = 0;
+        for (const ReportField& field : fields_)
+            width = std::max(width, field.label.size());
+        for (const ReportField& field : fields_) {
+            std::string line = field.label + ":";
+            const std::string value = TextOf(field.value);
+            if (!value.empty())
+                line += std::string(width + 3 - line.size(), ' ') + value;
+            std::fprintf(out, "%s\n", line.c_str());
+        }
+    }
+    if (columns_.empty())
+        return;
+    if (!fields_.empty() || !sentence_.empty())
+        std::fputs("\n", out);
+
+    std::vector<size_t> widths;
+    for (const ReportColumn& column : columns_)
+        widths.push_back(column.label.size());
+    for (const auto& row : rows_)
+        for (size_t i = 0; i < row.size() && i < widths.size(); ++i)
+            widths[i] = std::max(widths[i], TextOf(row[i]).size());
+    auto printLine = [&](const std::vector<std::string>& cells) {
+        std::string line;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            std::string cell = cells[i];
+            if (i + 1 < cells.size())
+                cell.resize(widths[i] + 2, ' ');
+            line += cell;
+        }
+        std::fprintf(out, "%s\n", line.c_str());
+    };
+    std::vector<std::string> header;
+    for (const ReportColumn& column : columns_)
+        header.push_back(column.label);
+    printLine(header);
+    if (rows_.empty())
+        std::fputs("(none)\n", out);
+    for (const auto& row : rows_) {
+        std::vector<std::string> cells;
+        for (const Json& cell : row)
+            cells.push_back(TextOf(cell));
+        printLine(cells);
+    }
+}
+
+void Report::PrintJson(FILE* out) const
+{
+    Json document = Json::object();
+    for (const ReportField& field : fields_)
+        document[field.key] = field.value;
+    if (!tableKey_.empty()) {
+        Json rows = Json::array();
+        for (const auto& row : rows_) {
+            Json object = Json::object();
+            for (size_t i = 0; i < row.size() && i < columns_.size(); ++i)
+                object[columns_[i].key] = row[i];
+            rows.push_back(std::move(object));
+        }
+        document[tableKey_] = std::move(rows);
+    }
+    std::fprintf(out, "%s\n", document.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
+}
+
+void Report::PrintCsv(FILE* out) const
+{
+    if (!columns_.empty()) {
+        std::vector<std::string> header;
+        for (const ReportColumn& column : columns_)
+            header.push_back(CsvCell(column.key));
+        PrintCsvLine(out, header);
+        for (const auto& row : rows_) {
+            std::vector<std::string> cells;
+            for (const Json& cell : row)
+                cells.push_back(CsvCell(cell));
+            PrintCsvLine(out, cells);
+        }
+        return;
+    }
+    PrintCsvLine(out, {"field", "value"});
+    for (const ReportField& field : fields_)
+        PrintCsvLine(out, {CsvCell(field.key), CsvCell(field.value)});
+}

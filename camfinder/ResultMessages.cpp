@@ -1,0 +1,99 @@
+#include "ResultMessages.h"
+
+#include "Credentials.h"
+#include "QVFLANFinderLib.h"
+
+namespace {
+
+Failure Sentence(ExitStatus status, const FailureContext& context, const std::string& what,
+                 const std::string& advice)
+{
+    return Failure(status, context.camera + ": " + context.operation + " failed: " + what + ". " +
+                               advice + ".");
+}
+
+std::string CredentialAdvice(const FailureContext& context)
+{
+    if (!context.credentialsGiven)
+        return "Give the camera's user name with --user; the password is then read from "
+               "--password-file, " +
+               std::string(kPasswordVariable) + " or a prompt";
+    return "Check the user name given with --user and the password";
+}
+
+Failure NothingToReport(const FailureContext& context)
+{
+    switch (context.responder) {
+    case Responder::TilvoService:
+        return Sentence(ExitStatus::NoAnswer, context, "the camera's Tilvo service did not answer",
+                        "Check that this camera offers the Tilvo service, then try again");
+    case Responder::DhcpServer:
+        return Sentence(ExitStatus::NoAnswer, context,
+                        "no DHCP server answered on the interface the camera was found on",
+                        "Give the camera a fixed address with set-network, or check the DHCP "
+                        "server");
+    case Responder::FreeAddress:
+        return Sentence(ExitStatus::NoAnswer, context,
+                        "no address can be suggested: the interface the camera was found on has "
+                        "no address, or its mask leaves no room for another host",
+                        "Choose an address by hand");
+    case Responder::Camera:
+        break;
+    }
+    return Sentence(ExitStatus::NoAnswer, context, "the camera had nothing to report", "Try again");
+}
+
+}  // namespace
+
+Failure ExplainResult(int code, const FailureContext& context)
+{
+    switch (code) {
+    case QVF_ERR_FAILED:
+        if (context.responder == Responder::DhcpServer ||
+            context.responder == Responder::FreeAddress)
+            return Sentence(ExitStatus::Failed, context,
+                            "the interface the camera was found on is not known",
+                            "Search again and retry");
+        if (context.responder == Responder::TilvoService)
+            return Sentence(ExitStatus::Refused, context,
+                            "the camera's Tilvo service did not answer, or refused the request",
+                            "Check that this camera offers the Tilvo service, then try again");
+        if (!context.cameraAnswered)
+            return Sentence(ExitStatus::NoAnswer, context, "the camera did not answer",
+                            "Check that it is switched on and connected to this network, then "
+                            "try again");
+        return Sentence(ExitStatus::Refused, context,
+                        "the camera did not carry out the request" +
+                            (context.refusalCode != 0
+                                 ? " (refusal code " + std::to_string(context.refusalCode) + ")"
+                                 : std::string()),
+                        "Check the values given and that the camera supports the command ("
+                        "'camfinder commands " +
+                            context.cameraArgument + "' lists what it supports)");
+    case QVF_ERR_AUTH:
+        return Sentence(ExitStatus::BadCredentials, context,
+                        "the camera did not accept the user name and password",
+                        CredentialAdvice(context));
+    case QVF_ERR_AUTH_LOCKED:
+        return Sentence(ExitStatus::BadCredentials, context,
+                        "the camera turned the credentials down and asked not to be asked again "
+                        "(error code 4)",
+                        "Wait before the next attempt. " + CredentialAdvice(context));
+    case QVF_ERR_NOTHING:
+        return NothingToReport(context);
+    case QVF_ERR_NULL_POINTER:
+        return Sentence(ExitStatus::Failed, context,
+                        "the library was handed a null pointer (result code -3)",
+                        "This is a fault in camfinder; please report it");
+    case QVF_ERR_TOO_SMALL:
+    case QVF_ERR_CAP_TOO_SMALL:
+        return Sentence(ExitStatus::Failed, context,
+                        "the library needed a larger buffer than camfinder gave it (result code " +
+                            std::to_string(code) + ")",
+                        "This is a fault in camfinder; please report it");
+    default:
+        return Sentence(ExitStatus::Failed, context,
+                        "the library gave the unknown result code " + std::to_string(code),
+                        "Check that camfinder and the library come from the same version");
+    }
+}

@@ -1,0 +1,77 @@
+// One run of camfinder against the library: the finder handle, the search,
+// the camera the command names, and the checks of every library result.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "Credentials.h"
+#include "QVFLANFinderLib.h"
+#include "Report.h"
+#include "ResultMessages.h"
+#include "Validation.h"
+
+// A camera of this run's search, refreshed.
+struct Camera {
+    int index = -1;
+    std::string mac;  // "00:00:5e:00:53:01"
+    std::string name;
+    std::string argument;  // as the command line named it
+    bool credentialsGiven = false;
+    _QVFCamInfo info{};
+
+    // "camera 00:00:5e:00:53:01 (Door)"
+    std::string Label() const;
+};
+
+// A request as the messages name it.
+struct Operation {
+    std::string doing;  // "reading the date and time"
+    bool carriesCredentials = true;
+    Responder responder = Responder::Camera;
+    // The library's -1 stands for no usable reply only, never a refusal.
+    bool failureIsSilence = false;
+};
+
+class Session {
+public:
+    explicit Session(FILE* results);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    QVFFinderHandle Handle() const { return finder_; }
+
+    // The 3-second discovery. Returns the number of cameras; throws when
+    // none answered.
+    int Search();
+    // Searches, finds the named camera, refreshes it and gives it the
+    // credentials. Throws when it is not there or does not answer.
+    Camera Resolve(const CameraSelector& selector, const Credentials& credentials);
+
+    // Runs `call` (a library function for `camera`) with a spinner and
+    // throws the explained failure unless it gives QVF_OK.
+    void Run(const Camera& camera, const Operation& operation,
+             const std::function<int(QVFFinderHandle)>& call);
+    // The same for a command that changes something: `call` gets the result
+    // record and must pass noWait 1; camfinder then waits the time the camera
+    // asked for itself, as a progress bar, unless `noWait`.
+    _QVFFinderResult RunAction(const Camera& camera, const Operation& operation, bool noWait,
+                               const std::function<int(QVFFinderHandle, _QVFFinderResult*)>& call);
+
+    void Print(const Report& report, OutputFormat format) const;
+
+    // The failure for a result code, with the verification asked to tell
+    // wrong credentials from a refusal.
+    Failure FailureOf(const Camera& camera, const Operation& operation, int code,
+                      int32_t refusalCode = 0);
+
+private:
+    FILE* results_;
+    QVFFinderHandle finder_;
+};
+
+// Seconds since 1970 as the host's local time, "2024-05-01 12:00:00".
+std::string LocalTimeText(uint32_t seconds);

@@ -1,0 +1,30 @@
+// Runs camfinder in a namespace of the virtual LAN, the way a user would:
+// its own process, its standard output and error apart, or on a terminal.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ToolResult {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;  // standard output
+    std::string err;  // standard error
+    double seconds = 0;  // how long it ran
+};
+
+struct ToolInput {
+    std::string stdinText;  // fed to standard input, then closed
+    std::map<std::string, std::string> env;  // on top of PATH and TZ=UTC
+};
+
+// camfinder with `args` in network namespace `ns`.
+ToolResult RunTool(const std::string& ns, const std::vector<std::string>& args,
+                   const ToolInput& input = {});
+
+// The same on a fresh terminal, answering each prompt (first) with its reply
+// (second) once it appears; returns everything the terminal showed.
+ToolResult RunOnTerminal(const std::string& ns, const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env,
+                         const std::vector<std::pair<std::string, std::string>>& answers);
