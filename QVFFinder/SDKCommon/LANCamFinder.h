@@ -22,7 +22,7 @@ public:
     int WrapCameraInfo(int index, void* record, uint32_t* size);
     static void WrapLANDAPCamInfo(void* record, void* deviceInfo);
     int SetAuthentication(int index, const char* user, const char* password);
-    int SetCameraSetting(int index, _QVFCamSettings* settings, unsigned long size);
+    int SetCameraSetting(int index, _QVFCamSettings* settings, uint32_t size);
     int GetCameraAdvNetwork(int index, _QVFCamSettings* settings, uint32_t* size);
     int SetCameraAdvNetwork(int index, _QVFCamSettings* settings, uint32_t size);
     int GetDDNSProvidersCount(int index, int* count);

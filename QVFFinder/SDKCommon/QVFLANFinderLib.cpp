@@ -27,6 +27,15 @@ void ReportBadParameter()
     printf("QVF Lib: Error of parameter!\n");
 }
 
+// A null handle is reported with that line.
+bool MissingHandle(QVFFinderHandle finder)
+{
+    if (finder)
+        return false;
+    ReportBadParameter();
+    return true;
+}
+
 // Copies the dotted text of an address with its terminator; bytes after
 // the terminator keep what the caller had there.
 void WriteAddressText(char (&field)[16], uint32_t address)
@@ -82,14 +91,39 @@ int GetterResult(int finderResult)
     return finderResult == 0 ? QVF_OK : QVF_ERR_FAILED;
 }
 
+// The settings getters and setters differ only in the finder conversion
+// they call.
+using SettingsRead = int (CLANCamFinder::*)(int, _QVFCamSettings*, uint32_t*);
+using SettingsWrite = int (CLANCamFinder::*)(int, _QVFCamSettings*, uint32_t);
+
+int ReadSettings(QVFFinderHandle finder, int index, _QVFCamSettings* settings, uint32_t* size,
+                 SettingsRead read)
+{
+    if (!settings)
+        return QVF_ERR_NULL_POINTER;
+    if (MissingHandle(finder))
+        return QVF_ERR_FAILED;
+    return GetterResult((finder->*read)(index, settings, size));
+}
+
+int WriteSettings(QVFFinderHandle finder, int index, _QVFCamSettings* settings, uint32_t size,
+                  SettingsWrite write, _QVFFinderResult* result, int noWait)
+{
+    if (!settings)
+        return QVF_ERR_NULL_POINTER;
+    if (MissingHandle(finder))
+        return QVF_ERR_FAILED;
+    int status = (finder->*write)(index, settings, size);
+    ProcessResult(finder, index, status, result, noWait);
+    return status == 0 ? QVF_OK : QVF_ERR_FAILED;
+}
+
 // The maintenance commands differ only in the manager forward they call.
 int RunMaintenance(QVFFinderHandle finder, int index, int (CLANDAPMgr::*command)(int),
                    _QVFFinderResult* result, int noWait)
 {
-    if (!finder) {
-        ReportBadParameter();
+    if (MissingHandle(finder))
         return QVF_ERR_FAILED;
-    }
     int status = (finder->Manager().*command)(index);
     ProcessResult(finder, index, status, result, noWait);
     return status == 0 ? QVF_OK : QVF_ERR_FAILED;
@@ -184,7 +218,7 @@ int CLANCamFinder::SetAuthentication(int index, const char* user, const char* pa
     return cameraManager.SetAuthentication(index, userName, password);
 }
 
-int CLANCamFinder::SetCameraSetting(int index, _QVFCamSettings* settings, unsigned long /*size*/)
+int CLANCamFinder::SetCameraSetting(int index, _QVFCamSettings* settings, uint32_t /*size*/)
 {
     if (!settings || !cameraManager.GetCameraObj(index))
         return -1;
@@ -699,10 +733,8 @@ int InterfaceTextQuery(QVFFinderHandle finder, int index, char* text, short* siz
 {
     if (!text || !size)
         return QVF_ERR_NULL_POINTER;
-    if (!finder) {
-        ReportBadParameter();
+    if (MissingHandle(finder))
         return QVF_ERR_FAILED;
-    }
     unsigned int intfAddress = 0;
     if (!finder->Manager().GetCamObjIntf(index, &intfAddress))
         return QVF_ERR_FAILED;
@@ -738,10 +770,8 @@ void QVFDestroyFinder(QVFFinderHandle finder)
 
 int QVFFinderSearch(QVFFinderHandle finder, int flag)
 {
-    if (!finder) {
-        ReportBadParameter();
+    if (MissingHandle(finder))
         return QVF_ERR_FAILED;
-    }
     if (flag != 0)
         return QVF_ERR_FAILED;
     int answered = finder->Manager().Refresh(CLANCamFinder::kSearchTimeMs, nullptr, nullptr);
@@ -761,10 +791,8 @@ int QVFGetCameraInfo(QVFFinderHandle finder, int index, _QVFCamSettings* record,
 {
     if (!size)
         return QVF_ERR_NULL_POINTER;
-    if (!finder) {
-        ReportBadParameter();
+    if (MissingHandle(finder))
         return QVF_ERR_FAILED;
-    }
     if (finder->Manager().UpdateCameraNetwork(index) != 1)
         return QVF_ERR_FAILED;
     int result = finder->WrapCameraInfo(index, record, size);
@@ -777,10 +805,8 @@ int QVFGetCameraInfoL(QVFFinderHandle finder, int index, _QVFCamSettings* record
 {
     if (!size)
         return QVF_ERR_NULL_POINTER;
-    if (!finder) {
-        ReportBadParameter();
+    if (MissingHandle(finder))
         return QVF_ERR_FAILED;
-    }
     int result = finder->WrapCameraInfo(index, record, size);
     if (result == kRecordTooSmall)
         return QVF_ERR_TOO_SMALL;
@@ -791,10 +817,8 @@ int QVFGetCameraMAC(QVFFinderHandle finder, int index, MAC_ADDR* mac)
 {
     if (!mac)
         return QVF_ERR_NULL_POINTER;
-    if (!finder) {
-        ReportBadParameter();
+    if (MissingHandle(finder))
         return QVF_ERR_FAILED;
-    }
     MAC_ADDR found;
     if (!finder->Manager().GetCameraMAC(index, &found))
         return QVF_ERR_FAILED;
@@ -806,20 +830,16 @@ int QVFFindCameraIdxByMAC(QVFFinderHandle finder, MAC_ADDR* mac)
 {
     if (!mac)
         return QVF_ERR_FAILED;
-    if (!finder) {
-        ReportBadParameter();
+    if (MissingHandle(finder))
         return QVF_ERR_FAILED;
-    }
     MAC_ADDR wanted = *mac;
     return finder->Manager().FindCamIdxByMAC(&wanted);
 }
 
 int QVFSetFinderCamAuth(QVFFinderHandle finder, int index, const char* user, const char* password)
 {
-    if (!finder) {
-        ReportBadParameter();
+    if (MissingHandle(finder))
         return QVF_ERR_FAILED;
-    }
     return finder->SetAuthentication(index, user, password) ? QVF_OK : QVF_ERR_FAILED;
 }
 
@@ -827,10 +847,8 @@ int QVFGetLANDAPOptionCmd(QVFFinderHandle finder, int index, unsigned short* cod
 {
     if (!codes || !count)
         return QVF_ERR_NULL_POINTER;
-    if (!finder) {
-        ReportBadParameter();
+    if (MissingHandle(finder))
         return QVF_ERR_FAILED;
-    }
     int entries = *count;
     int result = finder->Manager().GetSupportedCommand(index, codes, entries);
     *count = entries;  // unchanged unless the camera's list was at hand
@@ -842,25 +860,16 @@ int QVFGetLANDAPOptionCmd(QVFFinderHandle finder, int index, unsigned short* cod
 int QVFSetCameraInfo(QVFFinderHandle finder, int index, _QVFCamSettings* settings, uint32_t size,
                      _QVFFinderResult* result, int noWait)
 {
-    if (!settings)
-        return QVF_ERR_NULL_POINTER;
-    if (!finder) {
-        ReportBadParameter();
-        return QVF_ERR_FAILED;
-    }
-    int status = finder->SetCameraSetting(index, settings, size);
-    ProcessResult(finder, index, status, result, noWait);
-    return status == 0 ? QVF_OK : QVF_ERR_FAILED;
+    return WriteSettings(finder, index, settings, size, &CLANCamFinder::SetCameraSetting, result,
+                         noWait);
 }
 
 int QVFGetCameraNetwork(QVFFinderHandle finder, int index, _QVFCamNetwork* network)
 {
     if (!network)
         return QVF_ERR_NULL_POINTER;
-    if (!finder) {
-        ReportBadParameter();
+    if (MissingHandle(finder))
         return QVF_ERR_FAILED;
-    }
     CLANDAPMgr& manager = finder->Manager();
     _NetworkSetting setting;
     if (manager.UpdateCameraNetwork(index) != 1 || manager.GetCameraNetwork(index, &setting) != 1)
@@ -877,10 +886,8 @@ int QVFGetCameraNetwork(QVFFinderHandle finder, int index, _QVFCamNetwork* netwo
 int QVFChangeAdminPassword(QVFFinderHandle finder, int index, const char* user,
                            const char* password, _QVFFinderResult* result, int noWait)
 {
-    if (!finder) {
-        ReportBadParameter();
+    if (MissingHandle(finder))
         return QVF_ERR_FAILED;
-    }
     int status = finder->Manager().ChangeAdminPassword(index, user, password);
     ProcessResult(finder, index, status, result, noWait);
     return status == 0 ? QVF_OK : QVF_ERR_FAILED;
@@ -888,10 +895,8 @@ int QVFChangeAdminPassword(QVFFinderHandle finder, int index, const char* user,
 
 int QVFFinderVerifyAuth(QVFFinderHandle finder, int index)
 {
-    if (!finder) {
-        ReportBadParameter();
+    if (MissingHandle(finder))
         return QVF_ERR_FAILED;
-    }
     switch (finder->Manager().VerifyAuthorization(index)) {
     case 0:
         return QVF_OK;
@@ -921,37 +926,22 @@ int QVFFactoryResetCamera(QVFFinderHandle finder, int index, _QVFFinderResult* r
 
 int QVFGetAdvNetwork(QVFFinderHandle finder, int index, _QVFCamSettings* settings, uint32_t* size)
 {
-    if (!settings)
-        return QVF_ERR_NULL_POINTER;
-    if (!finder) {
-        ReportBadParameter();
-        return QVF_ERR_FAILED;
-    }
-    return GetterResult(finder->GetCameraAdvNetwork(index, settings, size));
+    return ReadSettings(finder, index, settings, size, &CLANCamFinder::GetCameraAdvNetwork);
 }
 
 int QVFSetAdvNetwork(QVFFinderHandle finder, int index, _QVFCamSettings* settings, uint32_t size,
                      _QVFFinderResult* result, int noWait)
 {
-    if (!settings)
-        return QVF_ERR_NULL_POINTER;
-    if (!finder) {
-        ReportBadParameter();
-        return QVF_ERR_FAILED;
-    }
-    int status = finder->SetCameraAdvNetwork(index, settings, size);
-    ProcessResult(finder, index, status, result, noWait);
-    return status == 0 ? QVF_OK : QVF_ERR_FAILED;
+    return WriteSettings(finder, index, settings, size, &CLANCamFinder::SetCameraAdvNetwork, result,
+                         noWait);
 }
 
 int QVFGetDDNSProvidersCount(QVFFinderHandle finder, int index, int* count)
 {
     if (!count)
         return QVF_ERR_NULL_POINTER;
-    if (!finder) {
-        ReportBadParameter();
+    if (MissingHandle(finder))
         return QVF_ERR_FAILED;
-    }
     return finder->GetDDNSProvidersCount(index, count) == 0 ? QVF_OK : QVF_ERR_FAILED;
 }
 
@@ -959,10 +949,8 @@ int QVFGetDDNSProviderList(QVFFinderHandle finder, int index, int provider, char
 {
     if (!name)
         return QVF_ERR_NULL_POINTER;
-    if (!finder) {
-        ReportBadParameter();
+    if (MissingHandle(finder))
         return QVF_ERR_FAILED;
-    }
     char entry[sizeof(_stDDNSName)] = {};
     if (finder->GetDDNSProvider(index, provider, entry) != 0)
         return QVF_ERR_FAILED;
@@ -974,78 +962,39 @@ int QVFGetDDNSProviderList(QVFFinderHandle finder, int index, int provider, char
 int QVFGetCameraDatetime(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
                          uint32_t* size)
 {
-    if (!settings)
-        return QVF_ERR_NULL_POINTER;
-    if (!finder) {
-        ReportBadParameter();
-        return QVF_ERR_FAILED;
-    }
-    return GetterResult(finder->GetCameraDatetime(index, settings, size));
+    return ReadSettings(finder, index, settings, size, &CLANCamFinder::GetCameraDatetime);
 }
 
 int QVFSetCameraDatetime(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
                          uint32_t size, _QVFFinderResult* result, int noWait)
 {
-    if (!settings)
-        return QVF_ERR_NULL_POINTER;
-    if (!finder) {
-        ReportBadParameter();
-        return QVF_ERR_FAILED;
-    }
-    int status = finder->SetCameraDatetime(index, settings, size);
-    ProcessResult(finder, index, status, result, noWait);
-    return status == 0 ? QVF_OK : QVF_ERR_FAILED;
+    return WriteSettings(finder, index, settings, size, &CLANCamFinder::SetCameraDatetime, result,
+                         noWait);
 }
 
 int QVFGetWireless(QVFFinderHandle finder, int index, _QVFCamSettings* settings, uint32_t* size)
 {
-    if (!settings)
-        return QVF_ERR_NULL_POINTER;
-    if (!finder) {
-        ReportBadParameter();
-        return QVF_ERR_FAILED;
-    }
-    return GetterResult(finder->GetCameraWireless(index, settings, size));
+    return ReadSettings(finder, index, settings, size, &CLANCamFinder::GetCameraWireless);
 }
 
 int QVFSetWireless(QVFFinderHandle finder, int index, _QVFCamSettings* settings, uint32_t size,
                    _QVFFinderResult* result, int noWait)
 {
-    if (!settings)
-        return QVF_ERR_NULL_POINTER;
-    if (!finder) {
-        ReportBadParameter();
-        return QVF_ERR_FAILED;
-    }
-    int status = finder->SetCameraWireless(index, settings, size);
-    ProcessResult(finder, index, status, result, noWait);
-    return status == 0 ? QVF_OK : QVF_ERR_FAILED;
+    return WriteSettings(finder, index, settings, size, &CLANCamFinder::SetCameraWireless, result,
+                         noWait);
 }
 
 int QVFGetSimpleWireless(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
                          uint32_t* size)
 {
-    if (!settings)
-        return QVF_ERR_NULL_POINTER;
-    if (!finder) {
-        ReportBadParameter();
-        return QVF_ERR_FAILED;
-    }
-    return GetterResult(finder->GetCameraSimpleWireless(index, settings, size));
+    return ReadSettings(finder, index, settings, size, &CLANCamFinder::GetCameraSimpleWireless);
 }
 
 int QVFSetSimpleWireless(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
                          uint32_t size, _QVFFinderResult* result, int noWait)
 {
-    if (!settings)
-        return QVF_ERR_NULL_POINTER;
-    if (!finder) {
-        ReportBadParameter();
-        return QVF_ERR_FAILED;
-    }
-    int status = finder->SetCameraSimpleWireless(index, settings, size);
-    ProcessResult(finder, index, status, result, noWait);
-    return status == 0 ? QVF_OK : QVF_ERR_FAILED;
+    return WriteSettings(finder, index, settings, size, &CLANCamFinder::SetCameraSimpleWireless,
+                         result, noWait);
 }
 
 int QVFGetWirelessCapability(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
@@ -1053,10 +1002,8 @@ int QVFGetWirelessCapability(QVFFinderHandle finder, int index, _QVFCamSettings*
 {
     if (!settings)
         return QVF_ERR_NULL_POINTER;
-    if (!finder) {
-        ReportBadParameter();
+    if (MissingHandle(finder))
         return QVF_ERR_FAILED;
-    }
     // The one getter that reports a small container as -6.
     int result = finder->GetCameraWirelessCap(index, settings, size);
     if (result == kContainerTooSmall)
@@ -1075,10 +1022,8 @@ int QVFGetWirelessSiteSurInfo(QVFFinderHandle finder, int index, _QVFWirelessSit
 {
     if (!list || !count)
         return QVF_ERR_NULL_POINTER;
-    if (!finder) {
-        ReportBadParameter();
+    if (MissingHandle(finder))
         return QVF_ERR_FAILED;
-    }
     int entries = *count;
     int result = finder->GetLANDAPWirelessSiteSurInfo(index, list, entries);
     *count = entries;  // unchanged unless the camera's list came back whole
@@ -1090,10 +1035,8 @@ int QVFGetWirelessAssociatedStatus(QVFFinderHandle finder, int index,
 {
     if (!status)
         return QVF_ERR_NULL_POINTER;
-    if (!finder) {
-        ReportBadParameter();
+    if (MissingHandle(finder))
         return QVF_ERR_FAILED;
-    }
     return GetterResult(finder->GetWirelessAssociatedStatus(index, status, size));
 }
 
@@ -1101,10 +1044,8 @@ int QVFQueryNetworkStatus(QVFFinderHandle finder, int index, _QVFCamNetworkStatu
 {
     if (!status)
         return QVF_ERR_NULL_POINTER;
-    if (!finder) {
-        ReportBadParameter();
+    if (MissingHandle(finder))
         return QVF_ERR_FAILED;
-    }
     return finder->QueryNetworkStatus(index, status) == 0 ? QVF_OK : QVF_ERR_FAILED;
 }
 
@@ -1112,10 +1053,8 @@ int QVFQueryTilvoURL(QVFFinderHandle finder, int index, char* url, short* size)
 {
     if (!url || !size)
         return QVF_ERR_NULL_POINTER;
-    if (!finder) {
-        ReportBadParameter();
+    if (MissingHandle(finder))
         return QVF_ERR_FAILED;
-    }
     return GetterResult(finder->QueryTilvoURL(index, url, size));
 }
 
@@ -1123,10 +1062,8 @@ int QVFGetTilvoEnabled(QVFFinderHandle finder, int index, int* enabled)
 {
     if (!enabled)
         return QVF_ERR_NULL_POINTER;
-    if (!finder) {
-        ReportBadParameter();
+    if (MissingHandle(finder))
         return QVF_ERR_FAILED;
-    }
     return TilvoStateResult(finder->GetTilvoEnabled(index, enabled));
 }
 
@@ -1135,20 +1072,16 @@ int QVFTilvoQueryProcState(QVFFinderHandle finder, int index, int* state0, int* 
 {
     if (!state0 || !state1 || !state2)
         return QVF_ERR_NULL_POINTER;
-    if (!finder) {
-        ReportBadParameter();
+    if (MissingHandle(finder))
         return QVF_ERR_FAILED;
-    }
     return TilvoStateResult(finder->TilvoQueryProcState(index, state0, state1, state2));
 }
 
 int QVFEnableTilvo(QVFFinderHandle finder, int index, int enable, _QVFFinderResult* result,
                    int noWait)
 {
-    if (!finder) {
-        ReportBadParameter();
+    if (MissingHandle(finder))
         return QVF_ERR_FAILED;
-    }
     int status = finder->EnableTilvo(index, enable);
     ProcessResult(finder, index, status, result, noWait);
     if (status == 0)
