@@ -67,6 +67,21 @@ RuleLayer parseLayer(const json& fields, const std::string& where)
     return layer;
 }
 
+// A text given as the hex of its bytes, for names JSON text cannot carry
+// (invalid UTF-8, say). The bytes go out as they are.
+std::string bytesFromHex(const json& value, size_t maxLength, const std::string& where)
+{
+    const std::string hex = text(value, 4 * maxLength, where);
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = parseHex(hex);
+    } catch (const ConfigError& e) {
+        fail(where, e.what());
+    }
+    if (bytes.size() > maxLength) fail(where, "longer than " + std::to_string(maxLength) + " bytes");
+    return std::string(bytes.begin(), bytes.end());
+}
+
 // `waitMs` is one number for every action reply or an object of command
 // codes and numbers.
 void readWaitMs(const json& value, const std::string& where, FixedAnswers& answers)
@@ -95,6 +110,8 @@ Camera parseCamera(const json& fields, const std::string& where, bool needMac)
     camera.supported = {0xA1, 0xA5};
 
     if (needMac && !fields.contains("mac")) fail(where, "a camera needs a \"mac\"");
+    if (fields.contains("name") && fields.contains("nameHex"))
+        fail(where + ".nameHex", "a camera takes \"name\" or \"nameHex\", not both");
     for (const auto& [key, value] : fields.items()) {
         const std::string at = where + "." + key;
         if (key == "mac") {
@@ -105,6 +122,7 @@ Camera parseCamera(const json& fields, const std::string& where, bool needMac)
             }
         } else if (key == "model") camera.model = text(value, 32, at);
         else if (key == "name") settings.name = text(value, 64, at);
+        else if (key == "nameHex") settings.name = bytesFromHex(value, 64, at);
         else if (key == "ip") settings.ip = address(value, at);
         else if (key == "mask") settings.mask = address(value, at);
         else if (key == "gateway") settings.gateway = address(value, at);
@@ -177,7 +195,7 @@ void addGenerated(const json& defaults, const json& group, const std::string& wh
     json generator = json::object();
     json patch = json::object();
     for (const auto& [key, value] : group.items()) {
-        if (key == "mac" || key == "ip" || key == "name")
+        if (key == "mac" || key == "ip" || key == "name" || key == "nameHex")
             fail(where + "." + key, "generated cameras take macBase, ipBase and namePrefix instead");
         (generatorKeys.count(key) ? generator : patch)[key] = value;
     }
@@ -186,6 +204,7 @@ void addGenerated(const json& defaults, const json& group, const std::string& wh
     fields.erase("mac");
     fields.erase("ip");
     fields.erase("name");
+    fields.erase("nameHex");
 
     const Camera model = parseCamera(fields, where, false);
     const uint32_t count = unsignedOf<uint32_t>(generator.value("count", json(1)), where + ".count", 1000000);
@@ -231,6 +250,11 @@ std::vector<Camera> camerasFromJson(const json& config)
             const std::string where = "cameras[" + std::to_string(i) + "]";
             requireObject(list[i], where);
             json fields = defaults;
+            // The camera's own name, in either form, replaces the default one.
+            if (list[i].contains("name") || list[i].contains("nameHex")) {
+                fields.erase("name");
+                fields.erase("nameHex");
+            }
             fields.merge_patch(list[i]);
             cameras.push_back(parseCamera(fields, where, true));
         }

@@ -111,6 +111,16 @@ TEST(CamsimReply, NameFillingItsFieldGoesWithoutTerminator)
     EXPECT_EQ(d[22 + 268], 198);  // the address follows at once
 }
 
+TEST(CamsimReply, NameHexGoesOutByteForByte)
+{
+    const std::string bytes = "\"\xFF\xC0\xAF" + std::string(59, 'f') + "\xE3";  // 64, no terminator
+    json config = {{"defaults", {{"name", "Default"}}},
+                   {"cameras", {{{"mac", kMac}, {"nameHex", "22 FF:c0af" + std::string(118, '6') + "e3"}}}}};
+    auto replies = exchange(config, {request(0xA1)});
+    const std::vector<uint8_t>& d = replies[0].at(0).bytes;
+    EXPECT_EQ(std::string(d.begin() + 22 + 204, d.begin() + 22 + 268), bytes);
+}
+
 TEST(CamsimReply, SupportedCommandsAreLittleEndianCodes)
 {
     auto replies = exchange(oneCamera({{"supported", {0xA1, "0x105"}}}), {request(0xA5)});
@@ -247,6 +257,10 @@ TEST(CamsimConfig, MistakesAreRefused)
         {{"cameras", {{{"mac", kMac}, {"commands", {{"0xA2", {{"body", "0g"}}}}}}}}},
         {{"generate", {{"count", 2}, {"mac", kMac}}}},
         {{"camera", json::array()}},
+        oneCamera({{"name", "Door"}, {"nameHex", "446f6f72"}}),
+        oneCamera({{"nameHex", std::string(130, 'a')}}),
+        oneCamera({{"nameHex", "4g"}}),
+        {{"generate", {{"nameHex", "41"}}}},
         oneCamera({{"authErrorCode", 0}}),
         oneCamera({{"wireless", {{"ssid", std::string(37, 'S')}}}}),
         oneCamera({{"stations", json::array({{{"ssid", "a"}, {"channel", 6}}})}}),
