@@ -56,7 +56,7 @@ TEST(Flow, FindTheCameraAndOpenItsWebPageFromTheKeyboard)
     // Keys go to the window under the pointer: the header bar's.
     wizard.Display().Xdotool(
         {"mousemove", std::to_string(window->x + window->width / 2), std::to_string(window->y + 12)});
-    Pause(4s);  // the first page's web process starts
+    Pause(5s);  // the first page's web process starts
     screens.Shot("1-welcome");
 
     screens.Keys({"Return"});  // Next
@@ -66,7 +66,9 @@ TEST(Flow, FindTheCameraAndOpenItsWebPageFromTheKeyboard)
     screens.Keys({"Return"});  // search for the model proposed
     Pause(1500ms);
     screens.Shot("3-searching");
-    Pause(4s);
+    // The search takes 3 s and a refresh per camera; a loaded machine
+    // takes longer, and a key pressed too early would search again.
+    Pause(7s);
     screens.Shot("4-cameras-found");
 
     screens.Keys({"Return"});  // the first camera's web page
@@ -82,7 +84,7 @@ TEST(Flow, FindTheCameraAndOpenItsWebPageFromTheKeyboard)
     Pause(1500ms);
     screens.Type("QV-999");
     screens.Keys({"Return"});
-    Pause(6s);
+    Pause(8s);
     screens.Shot("7-nothing-found");
 
     screens.Keys({"F10"});
