@@ -36,13 +36,13 @@ protected:
         const _QVFAdvNetwork settings = ReadAdvancedNetwork(session, camera);
         Report report;
         report.Add("hardwareAddress", "Hardware address", camera.mac);
-        report.Add("fieldMask", "Field mask", settings.fieldMask);
+        report.Add("fieldMask", "Field mask", +settings.fieldMask);
         report.Add("switch0", "Switch 0", settings.switch0 != 0);
         report.Add("switch1", "Switch 1", settings.switch1 != 0);
         report.Add("switch2", "Switch 2", settings.switch2 != 0);
         report.Add("advText1", "Text 1", FieldText(settings.advText1));
         report.Add("advText2", "Text 2", FieldText(settings.advText2));
-        report.Add("advByte", "Byte", settings.advByte);
+        report.Add("advByte", "Byte", +settings.advByte);
         report.Add("advText3", "Text 3", FieldText(settings.advText3));
         report.Add("advText4", "Text 4", FieldText(settings.advText4));
         report.Add("advText5", "Text 5", FieldText(settings.advText5));

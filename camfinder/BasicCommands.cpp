@@ -30,19 +30,19 @@ protected:
         report.Add("gateway", "Gateway", FieldText(info.gateway));
         report.Add("dns1", "DNS server 1", FieldText(info.dns1));
         report.Add("dns2", "DNS server 2", FieldText(info.dns2));
-        report.Add("webPort", "Web port", info.webPort);
+        report.Add("webPort", "Web port", +info.webPort);
         report.Add("dhcp", "DHCP", info.dhcpEnabled != 0);
-        report.Add("flags1", "Flags 1", info.flags1);
-        report.Add("flags2", "Flags 2", info.flags2);
+        report.Add("flags1", "Flags 1", +info.flags1);
+        report.Add("flags2", "Flags 2", +info.flags2);
         report.Add("identText1", "Ident text 1", FieldText(info.identText1));
         report.Add("identText2", "Ident text 2", FieldText(info.identText2));
         report.Add("identText3", "Ident text 3", FieldText(info.identText3));
-        report.Add("identWord", "Ident word", info.identWord);
-        report.Add("identValue", "Ident value", info.identValue);
-        report.Add("clockTime", "Clock (s since 1970)", info.clockTime);
+        report.Add("identWord", "Ident word", +info.identWord);
+        report.Add("identValue", "Ident value", +info.identValue);
+        report.Add("clockTime", "Clock (s since 1970)", +info.clockTime);
         report.Add("clock", "Clock", LocalTimeText(info.clockTime));
-        report.Add("clockWord", "Clock word", info.clockWord);
-        report.Add("clockByte", "Clock byte", info.clockByte);
+        report.Add("clockWord", "Clock word", +info.clockWord);
+        report.Add("clockByte", "Clock byte", +info.clockByte);
         session.Print(report, Format());
     }
 };
@@ -155,7 +155,7 @@ protected:
         report.Add("gateway", "Gateway", FieldText(record.gateway));
         report.Add("dns1", "DNS server 1", FieldText(record.dns1));
         report.Add("dns2", "DNS server 2", FieldText(record.dns2));
-        report.Add("webPort", "Web port", record.webPort);
+        report.Add("webPort", "Web port", +record.webPort);
         report.Add("dhcp", "DHCP", record.dhcpEnabled != 0);
         session.Print(report, Format());
     }

@@ -53,8 +53,8 @@ Report CameraCommand::DoneReport(const Camera& camera, const std::string& senten
     report.SetSentence(camera.Label() + ": " + sentence + ".");
     report.Add("hardwareAddress", "Hardware address", camera.mac);
     report.Add("done", "Done", sentence);
-    report.Add("resultValue", "Result value", result.resultValue);
-    report.Add("waitTime", "Wait (ms)", result.waitTime);
+    report.Add("resultValue", "Result value", +result.resultValue);
+    report.Add("waitTime", "Wait (ms)", +result.waitTime);
     return report;
 }
 

@@ -30,10 +30,10 @@ protected:
         Report report;
         report.Add("hardwareAddress", "Hardware address", camera.mac);
         report.Add("clock", "Clock", LocalTimeText(datetime.clockTime));
-        report.Add("clockTime", "Clock (s since 1970)", datetime.clockTime);
-        report.Add("clockWord", "Clock word", datetime.clockWord);
-        report.Add("clockByte", "Clock byte", datetime.clockByte);
-        report.Add("clockByte2", "Clock byte 2", datetime.clockByte2);
+        report.Add("clockTime", "Clock (s since 1970)", +datetime.clockTime);
+        report.Add("clockWord", "Clock word", +datetime.clockWord);
+        report.Add("clockByte", "Clock byte", +datetime.clockByte);
+        report.Add("clockByte2", "Clock byte 2", +datetime.clockByte2);
         report.Add("clockText2", "Clock text 2", FieldText(datetime.clockText2));
         session.Print(report, Format());
     }
@@ -83,7 +83,7 @@ protected:
             });
         Report report =
             DoneReport(camera, "clock set to " + LocalTimeText(datetime.clockTime), result);
-        report.Add("clockTime", "Clock (s since 1970)", datetime.clockTime);
+        report.Add("clockTime", "Clock (s since 1970)", +datetime.clockTime);
         session.Print(report, Format());
     }
 

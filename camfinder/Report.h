@@ -27,6 +27,8 @@ class Report {
 public:
     // Shown in text form instead of the fields: for commands that did something.
     void SetSentence(std::string sentence) { sentence_ = std::move(sentence); }
+    // Callers pass fields of the packed library records as values
+    // (+record.field): a reference to a packed field may be misaligned.
     void Add(std::string key, std::string label, Json value);
     // A table, under `key` in JSON.
     void SetTable(std::string key, std::vector<ReportColumn> columns);

@@ -18,11 +18,11 @@ protected:
         });
         Report report;
         report.Add("hardwareAddress", "Hardware address", camera.mac);
-        report.Add("statusWord0", "Word 0", status.statusWord0);
+        report.Add("statusWord0", "Word 0", +status.statusWord0);
         report.Add("statusAddress0", "Address 0", FieldText(status.statusAddress0));
-        report.Add("statusWord1", "Word 1", status.statusWord1);
+        report.Add("statusWord1", "Word 1", +status.statusWord1);
         report.Add("statusAddress1", "Address 1", FieldText(status.statusAddress1));
-        report.Add("statusWord2", "Word 2", status.statusWord2);
+        report.Add("statusWord2", "Word 2", +status.statusWord2);
         session.Print(report, Format());
     }
 };

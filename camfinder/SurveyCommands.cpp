@@ -81,8 +81,8 @@ protected:
         Report report;
         report.Add("hardwareAddress", "Hardware address", camera.mac);
         report.Add("ssid", "SSID", FieldText(status.ssid));
-        report.Add("assocWord0", "Word 0", status.assocWord0);
-        report.Add("assocWord1", "Word 1", status.assocWord1);
+        report.Add("assocWord0", "Word 0", +status.assocWord0);
+        report.Add("assocWord1", "Word 1", +status.assocWord1);
         session.Print(report, Format());
     }
 };

@@ -65,8 +65,8 @@ protected:
         Report report;
         report.Add("hardwareAddress", "Hardware address", camera.mac);
         report.Add("ssid", "SSID", FieldText(settings.ssid));
-        report.Add("settingA", "Setting A", settings.settingA);
-        report.Add("settingB", "Setting B", settings.settingB);
+        report.Add("settingA", "Setting A", +settings.settingA);
+        report.Add("settingB", "Setting B", +settings.settingB);
         const int32_t options[7] = {settings.option0, settings.option1, settings.option2,
                                     settings.option3, settings.option4, settings.option5,
                                     settings.option6};
@@ -191,11 +191,11 @@ protected:
         Report report;
         report.Add("hardwareAddress", "Hardware address", camera.mac);
         report.Add("ssid", "SSID", FieldText(simple.ssid));
-        report.Add("simpleA", "Simple A", simple.simpleA);
-        report.Add("simpleB", "Simple B", simple.simpleB);
-        report.Add("simpleC", "Simple C", simple.simpleC);
-        report.Add("simpleD", "Simple D", simple.simpleD);
-        report.Add("simpleE", "Simple E", simple.simpleE);
+        report.Add("simpleA", "Simple A", +simple.simpleA);
+        report.Add("simpleB", "Simple B", +simple.simpleB);
+        report.Add("simpleC", "Simple C", +simple.simpleC);
+        report.Add("simpleD", "Simple D", +simple.simpleD);
+        report.Add("simpleE", "Simple E", +simple.simpleE);
         report.Add("key", "Key", KeyShown(FieldText(simple.key), showKeys_));
         session.Print(report, Format());
     }
@@ -288,12 +288,12 @@ protected:
             session, camera, "reading the wireless capability", QVFGetWirelessCapability);
         Report report;
         report.Add("hardwareAddress", "Hardware address", camera.mac);
-        report.Add("capWord0", "Word 0", capability.capWord0);
+        report.Add("capWord0", "Word 0", +capability.capWord0);
         const uint8_t bytes[6] = {capability.capByte0, capability.capByte1, capability.capByte2,
                                   capability.capByte3, capability.capByte4, capability.capByte5};
         for (int i = 0; i < 6; ++i)
             report.Add("capByte" + std::to_string(i), "Byte " + std::to_string(i), bytes[i]);
-        report.Add("capWord1", "Word 1", capability.capWord1);
+        report.Add("capWord1", "Word 1", +capability.capWord1);
         session.Print(report, Format());
     }
 };

@@ -194,8 +194,12 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
                     *senderAddr = sender.sin_addr.s_addr;
                 senderTaken = true;
 
+                // With a callback, only a datagram it counts restarts the idle
+                // limit, so a stream of rejected ones cannot hold the receive open.
+                bool counted = true;
                 if (!gathering) {
-                    if (callback(userData, area.data(), length, &sender, &localAddress))
+                    counted = callback(userData, area.data(), length, &sender, &localAddress) != 0;
+                    if (counted)
                         ++result;
                 } else {
                     gathered += length;
@@ -211,8 +215,12 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
                         break;
                     }
                 }
-                if (timeoutMs != kNoTimeLimit)
+                if (counted && timeoutMs != kNoTimeLimit)
                     start = NowMs();
+                // A rejected datagram is silence as far as the limit goes, and
+                // a stream of them leaves no idle wake-up to notice it by.
+                if (!counted)
+                    lastIdle = NowMs() - start;
             }
         }
 

@@ -9,7 +9,8 @@
 
 // What a finder handle points to: one camera manager and the credentials
 // last handed to it.
-class CLANCamFinder {
+// A struct, as the C header declares it.
+struct CLANCamFinder {
 public:
     static constexpr int kSearchTimeMs = 3000;
 

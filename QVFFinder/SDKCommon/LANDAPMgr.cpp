@@ -46,9 +46,11 @@ int CLANDAPMgr::DoFoundCamera(unsigned char* data, unsigned long length, sockadd
                               uint32_t* localAddress)
 {
     const char* from = inet_ntoa(sender->sin_addr);
+    // A datagram that is no reply to this search does not count, so a
+    // stream of them neither answers the search nor keeps it running.
     if (length < LANDAP_HEADER_SIZE) {
         printf("Unknown packet received from addr: %s\n", from);
-        return 1;
+        return 0;
     }
     LANDAPHeader* reply = reinterpret_cast<LANDAPHeader*>(data);
     unsigned bodyLength = reply->bodyLength.get();
@@ -56,7 +58,7 @@ int CLANDAPMgr::DoFoundCamera(unsigned char* data, unsigned long length, sockadd
     if (bodyLength != received) {
         printf("Immature packet received from addr: %s, expect body: %u, only: %u\n", from,
                bodyLength, received);
-        return 1;
+        return 0;
     }
     if (reply->magic.get() != LANDAP_REPLY_MAGIC ||
         reply->command.get() != LANDAP_CMD_DEVICE_INFO ||
@@ -64,7 +66,7 @@ int CLANDAPMgr::DoFoundCamera(unsigned char* data, unsigned long length, sockadd
         reply->sequence.get() != nextSequence || reply->errorCode.get() != LANDAP_ERR_SUCCESS) {
         printf("Bad packet received from addr: %s, Error code: %u\n", from,
                static_cast<unsigned>(reply->errorCode.get()));
-        return 1;
+        return 0;
     }
 
     MAC_ADDR mac = reply->targetMAC;

@@ -38,6 +38,13 @@ unsigned long RandomGrowth()
     return 200 + static_cast<unsigned long>(rand() % 300);
 }
 
+// A site survey datagram already taken, kept to tell a copy of it. A type
+// of its own keeps the container's code out of the exported symbols.
+struct TakenDatagram {
+    std::vector<unsigned char> bytes;
+    bool operator==(const TakenDatagram& other) const { return bytes == other.bytes; }
+};
+
 // Commands whose requests warn when no credentials are held; the
 // association status warns when either one is missing.
 bool WarnsWhenBothMissing(uint16_t command)
@@ -439,7 +446,9 @@ int CLANDAPObj::VerifyAuthorization(unsigned short seq)
 {
     int count = ExchangeAuthOnly(LANDAP_CMD_VERIFY_AUTH, seq, LANDAP_VERIFY_REPLY_SIZE, kBaseWait,
                                  LANDAP_PORT);
-    if (count <= 0)
+    // Another camera's answer, or one to another request, says nothing
+    // about the credentials held for this camera.
+    if (!HasAcceptedHeader(count, seq))
         return -1;
     const _LANDAPPacket& reply = Packet();
     uint16_t error = reply.header.errorCode.get();
@@ -480,7 +489,9 @@ int CLANDAPObj::DoGetCameraAdvNetwork(_LANDAP_Get_AdvNetwork_Pack* pack, unsigne
         return 0;
 
     char text[sizeof pack->providerList + 1] = {};
-    size_t length = strnlen(pack->providerList, pack->providerListLength);
+    // The length byte may say up to 255; the field holds 200.
+    size_t length = strnlen(pack->providerList,
+                            std::min<size_t>(pack->providerListLength, sizeof pack->providerList));
     std::memcpy(text, pack->providerList, length);
     UpdateDDNSProviders(text);
     return 0;
@@ -706,16 +717,25 @@ int CLANDAPObj::GetWirelessSiteSurInfo(_LANDAPWirelessStation* list, int& count,
     }
     bool failed = received <= 0;
     bool more = true;
+    // The network may deliver a datagram twice: a copy of one already taken
+    // adds no stations.
+    std::vector<TakenDatagram> taken;
     while (!failed && more) {
         // Datagrams that arrive close together are gathered by one receive;
         // each is read in turn, so none of their stations is dropped.
         for (int offset = 0; more && offset < received;) {
-            int used = TakeSurveyDatagram(gathered.data() + offset, received - offset, seq,
-                                          stations, more);
+            const unsigned char* datagram = gathered.data() + offset;
+            size_t before = stations.size();
+            int used = TakeSurveyDatagram(datagram, received - offset, seq, stations, more);
             if (used == 0) {
                 failed = true;
                 break;
             }
+            TakenDatagram copy{std::vector<unsigned char>(datagram, datagram + used)};
+            if (std::find(taken.begin(), taken.end(), copy) != taken.end())
+                stations.resize(before);
+            else
+                taken.push_back(std::move(copy));
             offset += used;
         }
         if (!failed && more) {

@@ -141,7 +141,7 @@ TEST_F(Exchange, ActionRepliesBecomeResultAndCommandWords)
     std::vector<json> cameras;
     for (size_t i = 0; i < std::size(cases); ++i) {
         char mac[18];
-        snprintf(mac, sizeof mac, "00:11:22:33:55:%02zx", i);
+        snprintf(mac, sizeof mac, "00:11:22:33:55:%02x", unsigned(i));
         json camera = Camera(mac, cases[i].what, "192.0.2.101");
         camera["commands"] = {{"0xC0", cases[i].command}};
         cameras.push_back(camera);

@@ -131,7 +131,7 @@ TEST_F(Settings, VerificationResultsFollowTheCamerasAnswer)
     std::vector<json> cameras;
     for (size_t i = 0; i < std::size(cases); ++i) {
         char mac[18];
-        snprintf(mac, sizeof mac, "00:11:22:33:66:%02zx", i);
+        snprintf(mac, sizeof mac, "00:11:22:33:66:%02x", unsigned(i));
         json camera = Camera(mac, cases[i].what, "192.0.2.101");
         camera["user"] = "admin";
         camera["password"] = "right";

@@ -1,0 +1,364 @@
+// The library on a LAN that loses, duplicates and reorders datagrams, with
+// a camera that falls silent in the middle of a command and one that
+// answers with a stale sequence number. Two cameras, faults on the link of
+// the first only. Whatever the network does, no answer is taken from the
+// wrong camera, no request goes to the wrong one, and every call ends
+// within its bound; the share of calls that succeed is reported.
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "Figures.h"
+#include "LinkFaults.h"
+#include "WireTest.h"
+
+namespace {
+
+// The bounds of one call against a camera that does not answer.
+constexpr double kCommandBound = 36;    // eight attempts
+constexpr double kRefreshBound = 28;    // the device information refresh
+constexpr double kSupportedBound = 24;  // the supported command query
+constexpr double kSearchBound = 4.5;    // three seconds of silence after the last reply
+// Scheduling slack on a loaded machine.
+constexpr double kSlack = 1.0;
+
+struct TestCamera {
+    const char* mac;
+    uint8_t macBytes[6];
+    const char* name;
+    const char* clock;
+    int resultValue;
+    const char* password;
+};
+
+const TestCamera kCameras[2] = {
+    {"00:11:22:33:77:01", {0x00, 0x11, 0x22, 0x33, 0x77, 0x01}, "Alpha", "20260102030405", 101,
+     "alpha-Secret-7"},
+    {"00:11:22:33:77:02", {0x00, 0x11, 0x22, 0x33, 0x77, 0x02}, "Bravo", "20270102030405", 202,
+     "bravo-Secret-9"},
+};
+
+// Stations "st-0", "st-1", ... for the site survey.
+json Stations(int count)
+{
+    json list = json::array();
+    for (int i = 0; i < count; ++i)
+        list.push_back({{"ssid", "st-" + std::to_string(i)}, {"stationValue", i}});
+    return list;
+}
+
+class NetworkFaults : public WireTest {
+protected:
+    int CameraHosts() const override { return 2; }
+
+    void SetUp() override
+    {
+        WireTest::SetUp();
+        for (int host = 1; host <= 2; ++host) {
+            const TestCamera& c = kCameras[host - 1];
+            json camera = Camera(c.mac, c.name, "192.0.2.10" + std::to_string(host));
+            camera["clock"] = c.clock;
+            camera["resultValue"] = c.resultValue;
+            camera["user"] = "admin";
+            camera["password"] = c.password;
+            camera["supported"] = {0xA1, 0xA5, 0xA6, 0xAC};
+            camera["stations"] = Stations(45);  // three datagrams
+            camera["faults"] = CameraFaults(host);
+            StartCameras({camera}, host);
+        }
+        finder = QVFCreateFinder();
+        ASSERT_TRUE(SearchFindsBoth());
+        // The clock each camera reports, to tell whose answer a read was.
+        for (int host = 1; host <= 2; ++host)
+            if (CameraFaults(host).empty())
+                clockTime[host - 1] = ReadClock(host);
+        faults = std::make_unique<LinkFaults>(*lan, 1);
+    }
+
+    void TearDown() override
+    {
+        QVFDestroyFinder(finder);
+        faults.reset();
+        WireTest::TearDown();
+    }
+
+    // Faults camsim plays on a host's camera.
+    virtual json CameraFaults(int) const { return json::object(); }
+
+    bool SearchFindsBoth()
+    {
+        if (QVFFinderSearch(finder, 0) != 0 || QVFGetCameraNum(finder) != 2)
+            return false;
+        for (int host = 1; host <= 2; ++host)
+            if (QVFSetFinderCamAuth(finder, Index(host), "admin", kCameras[host - 1].password) != 0)
+                return false;
+        return true;
+    }
+
+    int Index(int host)
+    {
+        MAC_ADDR mac;
+        std::memcpy(mac.addr, kCameras[host - 1].macBytes, 6);
+        return QVFFindCameraIdxByMAC(finder, &mac);
+    }
+
+    uint32_t ReadClock(int host)
+    {
+        _QVFDatetime clock = {};
+        uint32_t size = sizeof clock;
+        EXPECT_EQ(QVFGetCameraDatetime(finder, Index(host), &clock.header, &size), 0);
+        return clock.clockTime;
+    }
+
+    // Times one call and records it; `call` returns whether it succeeded and
+    // sets its flag when what it reported belongs to another camera.
+    template <typename Call>
+    void Timed(Figures& figures, const std::string& kind, double bound, Call call)
+    {
+        auto start = std::chrono::steady_clock::now();
+        bool wrong = false;
+        bool ok = call(wrong);
+        figures.Call(kind, bound, ok, SecondsSince(start));
+        if (wrong)
+            figures.WrongCamera();
+    }
+
+    // One round: a search, repeated until it lists both cameras, then every
+    // kind of directed call to each camera.
+    void Round(Figures& figures)
+    {
+        bool both = false;
+        for (int attempt = 0; attempt < 5 && !both; ++attempt) {
+            auto start = std::chrono::steady_clock::now();
+            both = SearchFindsBoth();
+            figures.Call("search lists both cameras", kSearchBound, both, SecondsSince(start));
+        }
+        if (!both)
+            return;
+        for (int host = 1; host <= 2; ++host)
+            Calls(figures, host);
+    }
+
+    void Calls(Figures& figures, int host)
+    {
+        const TestCamera& c = kCameras[host - 1];
+        const int index = Index(host);
+        const std::string suffix = host == 1 ? "" : " (camera without faults)";
+        issued[host - 1] += host == 1 ? 5 : 4;
+        // The reply is shorter than the query gathers, so each one waits out
+        // its idle limit: asked of the camera with faults only.
+        if (host == 1)
+            Timed(figures, "supported commands", kSupportedBound, [&](bool&) {
+                unsigned short codes[8];
+                int count = 8;
+                return QVFGetLANDAPOptionCmd(finder, index, codes, &count) == 0;
+            });
+        Timed(figures, "commit (action)" + suffix, kCommandBound, [&](bool& wrong) {
+            _QVFFinderResult result = {};
+            bool ok = QVFCommitSettings(finder, index, &result, 1) == 0;
+            wrong = ok && result.resultValue != c.resultValue;
+            return ok;
+        });
+        Timed(figures, "date and time (read)" + suffix, kCommandBound, [&](bool& wrong) {
+            _QVFDatetime clock = {};
+            uint32_t size = sizeof clock;
+            bool ok = QVFGetCameraDatetime(finder, index, &clock.header, &size) == 0;
+            wrong = ok && clock.clockTime != clockTime[host - 1];
+            return ok;
+        });
+        Timed(figures, "camera information (refresh)" + suffix, kRefreshBound, [&](bool& wrong) {
+            _QVFCamInfo info = {};
+            uint32_t size = sizeof info;
+            bool ok = QVFGetCameraInfo(finder, index, &info.header, &size) == 0;
+            wrong = ok && std::strcmp(info.cameraName, c.name) != 0;
+            return ok;
+        });
+        Timed(figures, "credential check" + suffix, kCommandBound,
+              [&](bool&) { return QVFFinderVerifyAuth(finder, index) == 0; });
+    }
+
+    // A survey of the first camera. The protocol numbers neither the
+    // datagrams nor the stations, so a lost or late datagram can only be
+    // counted here: whether the list is whole and in the camera's order.
+    void Survey(Figures& figures)
+    {
+        std::vector<_QVFWirelessSiteSurInfo> list(64);
+        int count = int(list.size());
+        Timed(figures, "site survey (three datagrams)", 0, [&](bool&) {
+            return QVFGetWirelessSiteSurInfo(finder, Index(1), list.data(), &count) == 0;
+        });
+        bool whole = count == 45;
+        for (int i = 0; whole && i < 45; ++i)
+            whole = list[i].ssid == "st-" + std::to_string(i);
+        figures.Call("site survey lists all 45 stations in order", 0, whole, 0);
+    }
+
+    // Requests the camera without faults received: those with its address
+    // must be exactly the ones the test sent it, and none may carry an
+    // address of neither camera.
+    void CheckRequestsWentToTheirCamera(Figures& figures)
+    {
+        int toB = 0;
+        for (const LoggedDatagram& d : Received(2)) {
+            if (d.bytes.size() < 12 || d.bytes[0] != 0xFD || d.bytes[1] != 0xFD)
+                continue;
+            const uint8_t* mac = d.bytes.data() + 6;
+            static const uint8_t broadcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+            if (std::memcmp(mac, broadcast, 6) == 0 || std::memcmp(mac, kCameras[0].macBytes, 6) == 0)
+                continue;
+            if (std::memcmp(mac, kCameras[1].macBytes, 6) == 0)
+                ++toB;
+            else
+                figures.WrongCamera();
+        }
+        // Setup read the clock once; every call to it is answered at once.
+        for (int extra = toB - (issued[1] + 1); extra > 0; --extra)
+            figures.WrongCamera();
+    }
+
+    void CheckBounds(const Figures& figures)
+    {
+        EXPECT_EQ(figures.WrongCameraCount(), 0);
+        for (const auto& [kind, f] : figures.Calls()) {
+            if (f.boundSeconds > 0) {
+                EXPECT_LE(f.maxSeconds, f.boundSeconds + kSlack) << kind;
+            }
+        }
+    }
+
+    void ExpectAllSucceeded(const Figures& figures)
+    {
+        for (const auto& [kind, f] : figures.Calls())
+            EXPECT_EQ(f.succeeded, f.calls) << kind;
+    }
+
+    QVFFinderHandle finder = nullptr;
+    std::unique_ptr<LinkFaults> faults;
+    uint32_t clockTime[2] = {};
+    int issued[2] = {};
+};
+
+// Rounds of the loss scenarios: a few in the suite, more for the report
+// (QVF_FAULT_ROUNDS).
+int LossRounds()
+{
+    const char* rounds = std::getenv("QVF_FAULT_ROUNDS");
+    return rounds && std::atoi(rounds) > 0 ? std::atoi(rounds) : 2;
+}
+
+TEST_F(NetworkFaults, TenPercentLoss)
+{
+    Figures figures("10% loss on a camera's link");
+    faults->Lose(10);
+    for (int round = 0; round < LossRounds(); ++round)
+        Round(figures);
+    CheckRequestsWentToTheirCamera(figures);
+    CheckBounds(figures);
+}
+
+TEST_F(NetworkFaults, ThirtyPercentLoss)
+{
+    Figures figures("30% loss on a camera's link");
+    faults->Lose(30);
+    for (int round = 0; round < LossRounds(); ++round)
+        Round(figures);
+    CheckRequestsWentToTheirCamera(figures);
+    CheckBounds(figures);
+}
+
+TEST_F(NetworkFaults, DuplicatedDatagrams)
+{
+    Figures figures("every datagram to and from a camera duplicated");
+    faults->Duplicate();
+    for (int round = 0; round < 2; ++round) {
+        Round(figures);
+        Survey(figures);
+    }
+    CheckRequestsWentToTheirCamera(figures);
+    CheckBounds(figures);
+    ExpectAllSucceeded(figures);
+}
+
+TEST_F(NetworkFaults, ReorderedDatagrams)
+{
+    Figures figures("half of a camera's datagrams held back 30 ms (reordered)");
+    faults->Reorder(50, 30);
+    for (int round = 0; round < 2; ++round) {
+        Round(figures);
+        Survey(figures);
+        Survey(figures);
+    }
+    CheckRequestsWentToTheirCamera(figures);
+    CheckBounds(figures);
+}
+
+TEST_F(NetworkFaults, CameraSilentMidCommandComesBack)
+{
+    Figures figures("a camera silent for 5 s from the start of each call, then back");
+    // Every call starts with the camera silent; it comes back after 5 s.
+    auto silentFor5s = [this] {
+        faults->Silence();
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        faults->Restore();
+    };
+    const int index = Index(1);
+    const TestCamera& c = kCameras[0];
+    auto around = [&](const std::string& kind, double bound, auto call) {
+        std::thread silence(silentFor5s);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Timed(figures, kind, bound, call);
+        silence.join();
+    };
+    around("supported commands", kSupportedBound, [&](bool&) {
+        unsigned short codes[8];
+        int count = 8;
+        return QVFGetLANDAPOptionCmd(finder, index, codes, &count) == 0;
+    });
+    around("commit (action)", kCommandBound, [&](bool& wrong) {
+        _QVFFinderResult result = {};
+        bool ok = QVFCommitSettings(finder, index, &result, 1) == 0;
+        wrong = ok && result.resultValue != c.resultValue;
+        return ok;
+    });
+    around("camera information (refresh)", kRefreshBound, [&](bool& wrong) {
+        _QVFCamInfo info = {};
+        uint32_t size = sizeof info;
+        bool ok = QVFGetCameraInfo(finder, index, &info.header, &size) == 0;
+        wrong = ok && std::strcmp(info.cameraName, c.name) != 0;
+        return ok;
+    });
+    around("site survey (three datagrams)", 0, [&](bool&) {
+        std::vector<_QVFWirelessSiteSurInfo> list(64);
+        int count = int(list.size());
+        return QVFGetWirelessSiteSurInfo(finder, index, list.data(), &count) == 0 &&
+               count == 45;
+    });
+    CheckBounds(figures);
+    ExpectAllSucceeded(figures);
+}
+
+class StaleSequence : public NetworkFaults {
+protected:
+    // The first camera answers every directed request with the number of
+    // the request before.
+    json CameraFaults(int host) const override
+    {
+        return host == 1 ? json{{"directed", {{"sequenceDelta", -1}}}} : json::object();
+    }
+};
+
+TEST_F(StaleSequence, IsNeverTakenForAnAnswer)
+{
+    Figures figures("a camera answering with a stale sequence number");
+    for (int host = 1; host <= 2; ++host)
+        Calls(figures, host);
+    CheckRequestsWentToTheirCamera(figures);
+    CheckBounds(figures);
+    for (const auto& [kind, f] : figures.Calls()) {
+        bool faulty = kind.find("without faults") == std::string::npos;
+        EXPECT_EQ(f.succeeded, faulty ? 0 : f.calls) << kind;
+    }
+}
+
+}  // namespace
