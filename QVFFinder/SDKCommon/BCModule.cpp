@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <vector>
+#include <memory>
 
 #include "ByteOrder.h"
 #include "LANDAPPacket.h"
@@ -24,6 +24,72 @@ unsigned long long NowMs()
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<unsigned long long>(ts.tv_sec) * 1000ULL + ts.tv_nsec / 1000000;
 }
+
+// Where the datagrams of one receive are read. Gathering puts each behind
+// the last in the receive area. With a callback each is handed on alone, so
+// what is queued is read kBatch at a time, each datagram in a slot as large
+// as the capacity, and handed on one by one as if it had been read alone.
+// Should the receive end inside a batch, the rest of the batch is dropped
+// where it would have stayed unread in the socket; the discovery, the one
+// receive with a callback, closes its socket right after.
+class DatagramReader {
+public:
+    static constexpr unsigned kBatch = 16;
+
+    DatagramReader(int fd, unsigned long capacity, bool batched)
+        : fd_(fd), slotSize_(capacity),
+          // Only the pages that datagrams write to become resident.
+          slots_(batched ? new unsigned char[kBatch * capacity] : nullptr)
+    {
+    }
+
+    // The next datagram: read into `into` (at most `room` bytes) when not
+    // batched, else from the batch. A blocking read waits for one; with
+    // dontWait it fails with EAGAIN when none is queued.
+    ssize_t Next(unsigned char* into, unsigned long room, bool dontWait, unsigned char** data,
+                 sockaddr_in* sender)
+    {
+        if (!slots_) {
+            socklen_t senderLen = sizeof *sender;
+            *data = into;
+            return recvfrom(fd_, into, room, dontWait ? MSG_DONTWAIT : 0,
+                            reinterpret_cast<sockaddr*>(sender), &senderLen);
+        }
+        if (next_ == count_ && !Fill(dontWait))
+            return -1;
+        *data = slots_.get() + next_ * slotSize_;
+        *sender = senders_[next_];
+        return static_cast<ssize_t>(messages_[next_++].msg_len);
+    }
+
+private:
+    bool Fill(bool dontWait)
+    {
+        for (unsigned i = 0; i < kBatch; ++i) {
+            std::memset(&senders_[i], 0, sizeof senders_[i]);
+            iov_[i] = iovec{slots_.get() + i * slotSize_, slotSize_};
+            messages_[i] = mmsghdr{};
+            messages_[i].msg_hdr.msg_name = &senders_[i];
+            messages_[i].msg_hdr.msg_namelen = sizeof senders_[i];
+            messages_[i].msg_hdr.msg_iov = &iov_[i];
+            messages_[i].msg_hdr.msg_iovlen = 1;
+        }
+        int got = recvmmsg(fd_, messages_, kBatch, dontWait ? MSG_DONTWAIT : MSG_WAITFORONE,
+                           nullptr);
+        next_ = 0;
+        count_ = got > 0 ? static_cast<unsigned>(got) : 0;
+        return got > 0;
+    }
+
+    int fd_;
+    unsigned long slotSize_;
+    std::unique_ptr<unsigned char[]> slots_;
+    mmsghdr messages_[kBatch];
+    iovec iov_[kBatch];
+    sockaddr_in senders_[kBatch];
+    unsigned next_ = 0;
+    unsigned count_ = 0;
+};
 
 }  // namespace
 
@@ -144,7 +210,11 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
     unsigned long capacity = outLen != 0 ? outLen : kReceiveAreaSize;
     if (capacity > kReceiveAreaSize)
         capacity = kReceiveAreaSize;
-    std::vector<unsigned char> area(kReceiveAreaSize, 0);
+    // Not cleared: only bytes that a datagram wrote are ever handed on or
+    // copied out, and clearing 64 KiB of fresh pages per receive is most of
+    // what a directed exchange costs beyond its round trip.
+    std::unique_ptr<unsigned char[]> areaBuffer(new unsigned char[kReceiveAreaSize]);
+    unsigned char* const area = areaBuffer.get();
 
     unsigned long long start = NowMs();
     stopRequested = 0;
@@ -153,16 +223,24 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
     unsigned long long lastIdle = 0;
     bool senderTaken = false;
     const bool gathering = callback == nullptr;
+    DatagramReader reader(socketFd, capacity, !gathering);
 
+    // Set once a datagram is taken: the next one is read at once if it is
+    // already queued, and only an empty queue sends the loop back to the
+    // wait, which would have returned at once anyway.
+    bool mayBeQueued = false;
     for (;;) {
-        // poll() rather than select(): a fixed-size descriptor set cannot
-        // hold descriptor numbers past 1024.
-        pollfd pfd = {socketFd, POLLIN | POLLPRI, 0};
-        int ready = ppoll(&pfd, 1, &rules.idleWake, nullptr);
-        // A signal handled elsewhere in the process is no failure of the
-        // socket; wait again.
-        if (ready < 0 && errno == EINTR)
-            continue;
+        int ready = 1;
+        if (!mayBeQueued) {
+            // poll() rather than select(): a fixed-size descriptor set
+            // cannot hold descriptor numbers past 1024.
+            pollfd pfd = {socketFd, POLLIN | POLLPRI, 0};
+            ready = ppoll(&pfd, 1, &rules.idleWake, nullptr);
+            // A signal handled elsewhere in the process is no failure of
+            // the socket; wait again.
+            if (ready < 0 && errno == EINTR)
+                continue;
+        }
 
         if (ready == 0) {
             unsigned long long now = NowMs();
@@ -177,11 +255,15 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
             break;
         } else {
             sockaddr_in sender;
-            socklen_t senderLen = sizeof sender;
             std::memset(&sender, 0, sizeof sender);
-            unsigned char* into = gathering ? area.data() + gathered : area.data();
-            ssize_t got = recvfrom(socketFd, into, capacity, 0,
-                                   reinterpret_cast<sockaddr*>(&sender), &senderLen);
+            unsigned char* datagram = nullptr;
+            ssize_t got = reader.Next(gathering ? area + gathered : area, capacity, mayBeQueued,
+                                      &datagram, &sender);
+            if (got < 0 && mayBeQueued && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                mayBeQueued = false;
+                continue;
+            }
+            mayBeQueued = got >= 0;
             if (got < 0) {
                 printf("socket recv error! GetLastError()=%d\n", errno);
                 result = -1;
@@ -198,7 +280,7 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
                 // limit, so a stream of rejected ones cannot hold the receive open.
                 bool counted = true;
                 if (!gathering) {
-                    counted = callback(userData, area.data(), length, &sender, &localAddress) != 0;
+                    counted = callback(userData, datagram, length, &sender, &localAddress) != 0;
                     if (counted)
                         ++result;
                 } else {
@@ -206,7 +288,7 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
                     capacity -= length;
                     bool complete = false;
                     if (rules.completeOnBodyLength && gathered >= LANDAP_HEADER_SIZE &&
-                        gathered - LANDAP_HEADER_SIZE == le::load16(area.data() + 20))
+                        gathered - LANDAP_HEADER_SIZE == le::load16(area + 20))
                         complete = true;
                     if (capacity == 0 || gathered == 106)
                         complete = true;
@@ -233,7 +315,7 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
 
     if (outBuf) {
         unsigned long copied = gathered < outLen ? gathered : outLen;
-        std::memcpy(outBuf, area.data(), copied);
+        std::memcpy(outBuf, area, copied);
         return static_cast<int>(copied);
     }
     return result;

@@ -70,7 +70,7 @@ int CLANDAPMgr::DoFoundCamera(unsigned char* data, unsigned long length, sockadd
     }
 
     MAC_ADDR mac = reply->targetMAC;
-    if (FindCamByMAC(&mac))
+    if (IsListed(mac))
         return 1;  // the camera answered before; its first answer stands
 
     CLANDAPObj* camera = new CLANDAPObj();
@@ -79,7 +79,7 @@ int CLANDAPMgr::DoFoundCamera(unsigned char* data, unsigned long length, sockadd
         delete camera;
         return 1;
     }
-    cameraList.push_back(camera);
+    ListCamera(camera, mac);
     if (foundCallback)
         foundCallback(callbackData, data + LANDAP_HEADER_SIZE, bodyLength);
     return 1;

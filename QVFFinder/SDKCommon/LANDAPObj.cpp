@@ -1,10 +1,13 @@
 #include "LANDAPObj.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <vector>
 
 #include "BCModule.h"
@@ -94,11 +97,36 @@ CLANDAPObj::~CLANDAPObj()
     CleanUpDDNSProviders();
 }
 
+const unsigned char* CLANDAPObj::EncodedUser() const
+{
+    static const unsigned char kNone[sizeof(EncodedCredentials::encodedUser)] = {};
+    return encoded ? encoded->encodedUser : kNone;
+}
+
+const unsigned char* CLANDAPObj::EncodedPassword() const
+{
+    static const unsigned char kNone[sizeof(EncodedCredentials::encodedPassword)] = {};
+    return encoded ? encoded->encodedPassword : kNone;
+}
+
 _LANDAPPacket& CLANDAPObj::Packet()
 {
-    if (!packetBuffer)
-        packetBuffer.reset(new _LANDAPPacket());  // value-initialised: all zero
+    if (!packetBuffer) {
+        // Fresh anonymous pages read as zero and become resident only where
+        // written: a camera's first exchange touches one or two of them
+        // instead of clearing all sixteen.
+        void* pages = mmap(nullptr, sizeof(_LANDAPPacket), PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED)
+            throw std::bad_alloc();
+        packetBuffer.reset(new (pages) _LANDAPPacket);
+    }
     return *packetBuffer;
+}
+
+void CLANDAPObj::PacketPages::operator()(_LANDAPPacket* packet) const
+{
+    munmap(packet, sizeof(_LANDAPPacket));
 }
 
 int CLANDAPObj::AssignInitData(unsigned char* body, unsigned long length, MAC_ADDR* mac,
@@ -128,16 +156,18 @@ void CLANDAPObj::StoreCamInfo(_LANDAP_Device_Info* info)
 void CLANDAPObj::SetAuthentication(const char* user, const char* pass)
 {
     CLANCamObject::SetAuthentication(user, pass);
+    if (!encoded)
+        encoded.reset(new EncodedCredentials());
 
-    std::memset(encodedUser, 0, LANDAP_AUTH_SLOT_SIZE);
+    std::memset(encoded->encodedUser, 0, LANDAP_AUTH_SLOT_SIZE);
     if (user)
         Base64_Encode(reinterpret_cast<unsigned char*>(userName),
-                      static_cast<unsigned int>(std::strlen(userName)), encodedUser);
+                      static_cast<unsigned int>(std::strlen(userName)), encoded->encodedUser);
 
-    std::memset(encodedPassword, 0, LANDAP_AUTH_SLOT_SIZE);
+    std::memset(encoded->encodedPassword, 0, LANDAP_AUTH_SLOT_SIZE);
     if (pass)
         Base64_Encode(reinterpret_cast<unsigned char*>(password),
-                      static_cast<unsigned int>(std::strlen(password)), encodedPassword);
+                      static_cast<unsigned int>(std::strlen(password)), encoded->encodedPassword);
 }
 
 void CLANDAPObj::MakeAuthField(unsigned char* field, unsigned short* length)
@@ -145,8 +175,8 @@ void CLANDAPObj::MakeAuthField(unsigned char* field, unsigned short* length)
     if (!field || !length)
         return;
     *length = LANDAP_AUTH_FIELD_SIZE;
-    std::memcpy(field, encodedUser, LANDAP_AUTH_SLOT_SIZE);
-    std::memcpy(field + LANDAP_AUTH_SLOT_SIZE, encodedPassword, LANDAP_AUTH_SLOT_SIZE);
+    std::memcpy(field, EncodedUser(), LANDAP_AUTH_SLOT_SIZE);
+    std::memcpy(field + LANDAP_AUTH_SLOT_SIZE, EncodedPassword(), LANDAP_AUTH_SLOT_SIZE);
 }
 
 void CLANDAPObj::EncodeAuthValue(unsigned char* block, const char* user, const char* pass)
@@ -157,8 +187,8 @@ void CLANDAPObj::EncodeAuthValue(unsigned char* block, const char* user, const c
 
 void CLANDAPObj::WarnIfNoCredentials(uint16_t command)
 {
-    bool userMissing = encodedUser[0] == 0;
-    bool passwordMissing = encodedPassword[0] == 0;
+    bool userMissing = EncodedUser()[0] == 0;
+    bool passwordMissing = EncodedPassword()[0] == 0;
     bool warn = false;
     if (command == LANDAP_CMD_ASSOCIATED_STATUS)
         warn = userMissing || passwordMissing;
@@ -436,7 +466,7 @@ int CLANDAPObj::ChangeAdminPassword(const char* user, const char* pass, unsigned
     EncodeAuthValue(newPair, user, pass);
     // Without a new user name the camera keeps its current one.
     if (!user)
-        std::memcpy(newPair, encodedUser, LANDAP_AUTH_SLOT_SIZE);
+        std::memcpy(newPair, EncodedUser(), LANDAP_AUTH_SLOT_SIZE);
     int count = ExchangeWithData(LANDAP_CMD_CHANGE_ADMIN, seq, newPair, sizeof newPair,
                                  LANDAP_ACTION_REPLY_SIZE, kBaseWait, LANDAP_PORT);
     return ApplyActionRule(count, seq);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -128,10 +127,24 @@ protected:
 
     _CmdResult lastResult = {};
     _LANDAP_Device_Info deviceInfo = {};
-    std::unique_ptr<_LANDAPPacket> packetBuffer;
-    unsigned char encodedUser[1024] = {};
-    unsigned char encodedPassword[1024] = {};
-    std::deque<_stDDNSName*> ddnsProviders;
+    // Gives a packet buffer's pages back to the kernel.
+    struct PacketPages {
+        void operator()(_LANDAPPacket* packet) const;
+    };
+    std::unique_ptr<_LANDAPPacket, PacketPages> packetBuffer;
+    // Made by the first SetAuthentication; until then both read as zero.
+    // Most cameras of a search are never given credentials, and 2 KiB each
+    // would be two thirds of what a listed camera costs.
+    struct EncodedCredentials {
+        unsigned char encodedUser[1024] = {};
+        unsigned char encodedPassword[1024] = {};
+    };
+    const unsigned char* EncodedUser() const;
+    const unsigned char* EncodedPassword() const;
+    std::unique_ptr<EncodedCredentials> encoded;
+    // A vector rather than a deque: an empty deque already holds two heap
+    // blocks, about 600 bytes, and a new camera has no providers.
+    std::vector<_stDDNSName*> ddnsProviders;
     uint32_t lastDDNSUpdate = 0;  // seconds since 1970; 0: never
     uint16_t supportedCommands[kMaxSupportedCommands] = {};
     int supportedCount = 0;
