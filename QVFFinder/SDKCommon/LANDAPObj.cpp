@@ -204,8 +204,7 @@ void CLANDAPObj::BuildDirectedHeader(uint16_t command, unsigned short seq, uint1
                        bodyLength);
 }
 
-int CLANDAPObj::ExchangeAuthOnly(uint16_t command, unsigned short seq, unsigned int replyLength,
-                                 unsigned long baseWait, unsigned short port)
+_LANDAPPacket& CLANDAPObj::BuildAuthOnlyRequest(uint16_t command, unsigned short seq)
 {
     WarnIfNoCredentials(command);
     _LANDAPPacket& packet = Packet();
@@ -213,6 +212,13 @@ int CLANDAPObj::ExchangeAuthOnly(uint16_t command, unsigned short seq, unsigned 
     unsigned short bodyLength = 0;
     MakeAuthField(packet.body, &bodyLength);
     packet.header.bodyLength.set(bodyLength);
+    return packet;
+}
+
+int CLANDAPObj::ExchangeAuthOnly(uint16_t command, unsigned short seq, unsigned int replyLength,
+                                 unsigned long baseWait, unsigned short port)
+{
+    _LANDAPPacket& packet = BuildAuthOnlyRequest(command, seq);
     return CommitData(&packet, packet.bytes(), replyLength, baseWait, 1, port);
 }
 
@@ -393,6 +399,7 @@ int CLANDAPObj::GetSupportedCommand(unsigned short* list, int* count, unsigned s
     if (supportedCount != 0)
         return AnswerSupportedFromCache(list, count);
 
+    // The warning was given above, also for an answer from the cache.
     _LANDAPPacket& packet = Packet();
     BuildDirectedHeader(LANDAP_CMD_SUPPORTED, seq, 0);
     unsigned short bodyLength = 0;
@@ -722,12 +729,7 @@ int CLANDAPObj::GetWirelessSiteSurInfo(_LANDAPWirelessStation* list, int& count,
 {
     if (!list)
         return -1;
-    WarnIfNoCredentials(LANDAP_CMD_SITE_SURVEY);
-    _LANDAPPacket& packet = Packet();
-    BuildDirectedHeader(LANDAP_CMD_SITE_SURVEY, seq, 0);
-    unsigned short bodyLength = 0;
-    MakeAuthField(packet.body, &bodyLength);
-    packet.header.bodyLength.set(bodyLength);
+    _LANDAPPacket& packet = BuildAuthOnlyRequest(LANDAP_CMD_SITE_SURVEY, seq);
 
     // The camera may spread its stations over several datagrams; they are
     // collected here, in arrival order, until one says it is the last.

@@ -103,6 +103,8 @@ protected:
     void WarnIfNoCredentials(uint16_t command);
     // Fills the header of a directed request in the packet buffer.
     void BuildDirectedHeader(uint16_t command, unsigned short seq, uint16_t bodyLength);
+    // Builds a request whose body is only the authentication field.
+    _LANDAPPacket& BuildAuthOnlyRequest(uint16_t command, unsigned short seq);
     // Sends a request whose body is only the authentication field.
     int ExchangeAuthOnly(uint16_t command, unsigned short seq, unsigned int replyLength,
                          unsigned long baseWait, unsigned short port);
