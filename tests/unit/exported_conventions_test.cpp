@@ -35,6 +35,15 @@ TEST(ExportedConventions, NullPointerIsMinusThreeBeforeTheHandleIsLookedAt)
     int count = 4;
     _QVFCamNetwork network;
     char text[16];
+    short textSize = sizeof text;
+    _QVFWirelessSettings wireless = {};
+    _QVFCamSettings* wirelessRecord = &wireless.header;
+    _QVFWirelessSiteSurInfo station;
+    _QVFWirelessAssociatedStatus association;
+    _QVFCamNetworkStatus status;
+    char url[8];
+    short length = sizeof url;
+    int value = 0;
 
     const Call calls[] = {
         {"QVFFinderSearch", nullptr, [] { return QVFFinderSearch(nullptr, 0); }, -1},
@@ -72,6 +81,40 @@ TEST(ExportedConventions, NullPointerIsMinusThreeBeforeTheHandleIsLookedAt)
         {"QVFSetCameraDatetime",
          [] { return QVFSetCameraDatetime(nullptr, 0, nullptr, 104, nullptr, 1); },
          [&] { return QVFSetCameraDatetime(nullptr, 0, record, 104, nullptr, 1); }, -1},
+        {"QVFGetWireless", [&] { return QVFGetWireless(nullptr, 0, nullptr, &size); },
+         [&] { return QVFGetWireless(nullptr, 0, wirelessRecord, &size); }, -1},
+        {"QVFSetWireless", [] { return QVFSetWireless(nullptr, 0, nullptr, 276, nullptr, 1); },
+         [&] { return QVFSetWireless(nullptr, 0, wirelessRecord, 276, nullptr, 1); }, -1},
+        {"QVFGetSimpleWireless", [&] { return QVFGetSimpleWireless(nullptr, 0, nullptr, &size); },
+         [&] { return QVFGetSimpleWireless(nullptr, 0, wirelessRecord, &size); }, -1},
+        {"QVFSetSimpleWireless",
+         [] { return QVFSetSimpleWireless(nullptr, 0, nullptr, 132, nullptr, 1); },
+         [&] { return QVFSetSimpleWireless(nullptr, 0, wirelessRecord, 132, nullptr, 1); }, -1},
+        {"QVFGetWirelessCapability",
+         [&] { return QVFGetWirelessCapability(nullptr, 0, nullptr, &size); },
+         [&] { return QVFGetWirelessCapability(nullptr, 0, wirelessRecord, &size); }, -1},
+        {"QVFInitWirelessSiteSurvey", nullptr,
+         [] { return QVFInitWirelessSiteSurvey(nullptr, 0, nullptr, 1); }, -1},
+        {"QVFGetWirelessSiteSurInfo",
+         [&] { return QVFGetWirelessSiteSurInfo(nullptr, 0, &station, nullptr); },
+         [&] { return QVFGetWirelessSiteSurInfo(nullptr, 0, &station, &count); }, -1},
+        {"QVFGetWirelessAssociatedStatus",
+         [&] { return QVFGetWirelessAssociatedStatus(nullptr, 0, nullptr, &size); },
+         [&] { return QVFGetWirelessAssociatedStatus(nullptr, 0, &association, &size); }, -1},
+        {"QVFQueryNetworkStatus", [] { return QVFQueryNetworkStatus(nullptr, 0, nullptr); },
+         [&] { return QVFQueryNetworkStatus(nullptr, 0, &status); }, -1},
+        {"QVFQueryTilvoURL", [&] { return QVFQueryTilvoURL(nullptr, 0, url, nullptr); },
+         [&] { return QVFQueryTilvoURL(nullptr, 0, url, &length); }, -1},
+        {"QVFGetTilvoEnabled", [] { return QVFGetTilvoEnabled(nullptr, 0, nullptr); },
+         [&] { return QVFGetTilvoEnabled(nullptr, 0, &value); }, -1},
+        {"QVFTilvoQueryProcState",
+         [&] { return QVFTilvoQueryProcState(nullptr, 0, &value, &value, nullptr); },
+         [&] { return QVFTilvoQueryProcState(nullptr, 0, &value, &value, &value); }, -1},
+        {"QVFEnableTilvo", nullptr, [] { return QVFEnableTilvo(nullptr, 0, 1, nullptr, 1); }, -1},
+        {"QVFDHCPDiscover", [&] { return QVFDHCPDiscover(nullptr, 0, text, nullptr); },
+         [&] { return QVFDHCPDiscover(nullptr, 0, text, &textSize); }, -1},
+        {"QVFGetFreeIP", [&] { return QVFGetFreeIP(nullptr, 0, nullptr, &textSize); },
+         [&] { return QVFGetFreeIP(nullptr, 0, text, &textSize); }, -1},
     };
 
     for (const Call& call : calls) {
@@ -107,6 +150,28 @@ TEST(ExportedConventions, FreshFinderHasNoCameras)
     EXPECT_EQ(QVFCommitSettings(finder, 0, &result, 0), -1);
     EXPECT_EQ(result.failureCode, 1);  // untouched: no such camera
     EXPECT_EQ(QVFFinderSearch(finder, 7), -1);
+    QVFDestroyFinder(finder);
+}
+
+TEST(ExportedConventions, WirelessAndTilvoCallsForAMissingCameraWriteNothing)
+{
+    QVFFinderHandle finder = QVFCreateFinder();
+    ASSERT_NE(finder, nullptr);
+    _QVFWirelessSettings settings = {};
+    uint32_t size = 0;  // too small, but the missing camera is found first
+    EXPECT_EQ(QVFGetWireless(finder, 0, &settings.header, &size), -1);
+    EXPECT_EQ(QVFGetWirelessCapability(finder, 0, &settings.header, &size), -1);
+    EXPECT_EQ(size, 0u);
+    _QVFWirelessSiteSurInfo station;
+    int count = 1;
+    EXPECT_EQ(QVFGetWirelessSiteSurInfo(finder, 0, &station, &count), -1);
+    EXPECT_EQ(count, 1);
+    int enabled = 42;
+    EXPECT_EQ(QVFGetTilvoEnabled(finder, 0, &enabled), -1);
+    EXPECT_EQ(enabled, 42);
+    _QVFFinderResult result = {1, 2, 3};
+    EXPECT_EQ(QVFEnableTilvo(finder, 0, 1, &result, 0), -1);
+    EXPECT_EQ(result.failureCode, 1);  // untouched: no such camera
     QVFDestroyFinder(finder);
 }
 
