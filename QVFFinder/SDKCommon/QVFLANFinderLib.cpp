@@ -780,10 +780,8 @@ int QVFFinderSearch(QVFFinderHandle finder, int flag)
 
 int QVFGetCameraNum(QVFFinderHandle finder)
 {
-    if (!finder) {
-        ReportBadParameter();
+    if (MissingHandle(finder))
         return 0;
-    }
     return finder->Manager().GetCameraNum();
 }
 
