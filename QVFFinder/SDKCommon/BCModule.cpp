@@ -91,6 +91,24 @@ private:
     unsigned count_ = 0;
 };
 
+// The wait for the socket: one idle wake-up, or less when the receive's
+// deadline comes sooner.
+timespec WaitBefore(const timespec& idleWake, bool hasDeadline, unsigned long long deadline)
+{
+    if (!hasDeadline)
+        return idleWake;
+    unsigned long long now = NowMs();
+    unsigned long long leftMs = deadline > now ? deadline - now : 0;
+    unsigned long long wakeMs = static_cast<unsigned long long>(idleWake.tv_sec) * 1000ULL +
+                                static_cast<unsigned long long>(idleWake.tv_nsec) / 1000000;
+    if (leftMs >= wakeMs)
+        return idleWake;
+    timespec wait;
+    wait.tv_sec = static_cast<time_t>(leftMs / 1000);
+    wait.tv_nsec = static_cast<long>(leftMs % 1000) * 1000000L;
+    return wait;
+}
+
 }  // namespace
 
 // How a receive differs between the ordinary and the multi-datagram form.
@@ -98,6 +116,30 @@ struct CBCModule::ReceiveRules {
     timespec idleWake;            // longest single wait for the socket
     bool completeOnBodyLength;    // also complete when the first header's body has arrived
 };
+
+const CBCModule::ReceiveRules CBCModule::kReceiveRules = {{1, 0}, false};
+const CBCModule::ReceiveRules CBCModule::kReceiveWSSIRules = {{3, 500 * 1000}, true};
+
+unsigned long long CBCModule::LongestReceiveMs(const ReceiveRules& rules, unsigned long timeoutMs)
+{
+    if (timeoutMs == kNoTimeLimit)
+        return 0;
+    // A receive that hears nothing ends at the first idle wake-up that
+    // reaches its limit, the first at the latest.
+    unsigned long long wakeUs = static_cast<unsigned long long>(rules.idleWake.tv_sec) * 1000000ULL +
+                                static_cast<unsigned long long>(rules.idleWake.tv_nsec) / 1000;
+    unsigned long long wakes = (static_cast<unsigned long long>(timeoutMs) * 1000 + wakeUs - 1) / wakeUs;
+    if (wakes == 0)
+        wakes = 1;
+    // Twice that leaves room for a reply that comes just before the end
+    // and a whole idle limit of waiting after it.
+    return 2 * wakes * wakeUs / 1000;
+}
+
+unsigned long long CBCModule::LongestReceiveMs(unsigned long timeoutMs)
+{
+    return LongestReceiveMs(kReceiveRules, timeoutMs);
+}
 
 CBCModule::~CBCModule()
 {
@@ -188,14 +230,12 @@ int CBCModule::Send(unsigned char* data, unsigned long length, unsigned int* des
 int CBCModule::Receive(unsigned long timeoutMs, unsigned char* outBuf, unsigned long outLen,
                        unsigned int* senderAddr, ReceiveCallback callback, void* userData)
 {
-    static const ReceiveRules rules = {{1, 0}, false};
-    return ReceiveLoop(rules, timeoutMs, outBuf, outLen, senderAddr, callback, userData);
+    return ReceiveLoop(kReceiveRules, timeoutMs, outBuf, outLen, senderAddr, callback, userData);
 }
 
 int CBCModule::ReceiveWSSI(unsigned long timeoutMs, unsigned char* outBuf, unsigned long outLen)
 {
-    static const ReceiveRules rules = {{3, 500 * 1000}, true};
-    return ReceiveLoop(rules, timeoutMs, outBuf, outLen, nullptr, nullptr, nullptr);
+    return ReceiveLoop(kReceiveWSSIRules, timeoutMs, outBuf, outLen, nullptr, nullptr, nullptr);
 }
 
 int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
@@ -217,6 +257,11 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
     unsigned char* const area = areaBuffer.get();
 
     unsigned long long start = NowMs();
+    // Each datagram taken restarts the idle limit, so a trickle of them
+    // could hold the receive open without end; whatever arrives, it ends
+    // once twice the time a receive that hears nothing lasts has passed.
+    const unsigned long long longest = LongestReceiveMs(rules, timeoutMs);
+    const unsigned long long deadline = start + longest;
     stopRequested = 0;
     int result = 0;
     unsigned long gathered = 0;
@@ -235,7 +280,8 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
             // poll() rather than select(): a fixed-size descriptor set
             // cannot hold descriptor numbers past 1024.
             pollfd pfd = {socketFd, POLLIN | POLLPRI, 0};
-            ready = ppoll(&pfd, 1, &rules.idleWake, nullptr);
+            timespec wake = WaitBefore(rules.idleWake, longest != 0, deadline);
+            ready = ppoll(&pfd, 1, &wake, nullptr);
             // A signal handled elsewhere in the process is no failure of
             // the socket; wait again.
             if (ready < 0 && errno == EINTR)
@@ -271,7 +317,11 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
             }
             unsigned long length = static_cast<unsigned long>(got);
 
-            if (sender.sin_addr.s_addr != localAddress) {
+            if (sender.sin_addr.s_addr == localAddress) {
+                // Ignored, and so silence as far as the limit goes: a stream
+                // of them leaves no idle wake-up to notice it by.
+                lastIdle = NowMs() - start;
+            } else {
                 if (senderAddr && !senderTaken)
                     *senderAddr = sender.sin_addr.s_addr;
                 senderTaken = true;
@@ -309,7 +359,7 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
         if (timeoutMs == kNoTimeLimit)
             continue;
         unsigned long long idle = lastIdle == 0 ? 1 : lastIdle;
-        if (idle >= timeoutMs)
+        if (idle >= timeoutMs || NowMs() >= deadline)
             break;
     }
 

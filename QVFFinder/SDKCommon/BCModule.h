@@ -34,11 +34,18 @@ public:
     // burst of replies is queued rather than dropped. Returns 0 on success.
     int SetReceiveBufferSize(int bytes);
 
+    // The longest a receive with this idle limit lasts, whatever arrives
+    // (0: no limit).
+    static unsigned long long LongestReceiveMs(unsigned long timeoutMs);
+
     unsigned short BoundPort() const { return boundPort; }
     uint32_t LocalAddress() const { return localAddress; }
 
 private:
     struct ReceiveRules;
+    static const ReceiveRules kReceiveRules;
+    static const ReceiveRules kReceiveWSSIRules;
+    static unsigned long long LongestReceiveMs(const ReceiveRules& rules, unsigned long timeoutMs);
     int ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs, unsigned char* outBuf,
                     unsigned long outLen, unsigned int* senderAddr, ReceiveCallback callback,
                     void* userData);

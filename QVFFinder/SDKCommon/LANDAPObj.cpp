@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -344,11 +345,16 @@ int CLANDAPObj::UpdateCameraInfo(unsigned short seq)
     while (!heard) {
         module.Send(reinterpret_cast<unsigned char*>(&request), LANDAP_HEADER_SIZE, nullptr,
                     LANDAP_PORT, 0);
-        // Another camera's answer to its own request: listen again, without sending.
+        // Another camera's answer to its own request: listen again, without
+        // sending, but only as long as one receive may last, so that a
+        // stream of answers for other cameras cannot hold the refresh.
+        auto listenUntil = std::chrono::steady_clock::now() +
+                           std::chrono::milliseconds(CBCModule::LongestReceiveMs(wait));
         for (;;) {
             delivered = module.Receive(wait, reply.bytes(), LANDAP_DEVICE_INFO_REPLY_SIZE, nullptr,
                                        nullptr, nullptr);
-            if (delivered < 1 || MACEqual(reply.header.targetMAC, request.targetMAC))
+            if (delivered < 1 || MACEqual(reply.header.targetMAC, request.targetMAC) ||
+                std::chrono::steady_clock::now() >= listenUntil)
                 break;
         }
         if (delivered >= 1) {

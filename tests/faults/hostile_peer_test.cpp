@@ -1,9 +1,10 @@
 // A rogue host on the LAN that answers the finder's requests with forged
 // replies: another camera's hardware address with a wrong sequence number,
 // the largest datagrams UDP carries, replies from the finder's own
-// address, and a flood of 100000 malformed replies. The registry keeps
-// only the cameras' own first replies, memory stays bounded, the search
-// ends on time, and no command takes a forged reply for an answer.
+// address, a flood of 100000 malformed replies, and a trickle of tiny
+// datagrams that would hold a receive open. The registry keeps only the
+// cameras' own first replies, memory stays bounded, searches and commands
+// end on time, and no command takes a forged reply for an answer.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -62,7 +63,7 @@ private:
     int saved;
 };
 
-enum class Attack { Forge, Flood };
+enum class Attack { Forge, Flood, Trickle };
 
 // The rogue on camera host 2: it hears every request and answers each one
 // as `attack` says, to the requester's address and port.
@@ -74,6 +75,8 @@ public:
         thread = std::thread([this] { Run(); });
         if (attack == Attack::Flood)
             flooder = std::thread([this] { Flood(); });
+        if (attack == Attack::Trickle)
+            flooder = std::thread([this] { Trickle(); });
     }
     ~Rogue()
     {
@@ -169,6 +172,24 @@ private:
             Send(fd, *kinds[i % 3], to);
             if (i % 1000 == 999)
                 std::this_thread::sleep_until(start + std::chrono::milliseconds(60 * (i / 1000 + 1)));
+        }
+    }
+
+    // One byte every 400 ms to whoever asked last: each restarts the idle
+    // limit of a receive that gathers a reply, and it takes hundreds of
+    // them to fill one.
+    void Trickle()
+    {
+        while (!stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            if (answered == 0)
+                continue;
+            sockaddr_in to;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                to = target;
+            }
+            Send(fd, std::vector<uint8_t>(1, 0xEE), to);
         }
     }
 
@@ -357,6 +378,22 @@ TEST_F(HostilePeer, CommandsDuringAFloodInBoundedMemory)
     // call's bound.
     for (const auto& [kind, f] : figures.Calls())
         EXPECT_LE(f.maxSeconds, f.boundSeconds + 7.0) << kind;
+    QVFDestroyFinder(finder);
+}
+
+TEST_F(HostilePeer, CommandsDuringATrickleEndWithinTheirBounds)
+{
+    QVFFinderHandle finder = QVFCreateFinder();
+    ASSERT_EQ(QVFFinderSearch(finder, 0), 0);
+    Figures figures("a rogue host sends one byte every 400 ms to whoever asked last");
+    {
+        std::unique_ptr<Rogue> rogue = StartRogue(Attack::Trickle);
+        QuietStdout quiet;
+        Commands(finder, figures);
+    }
+    EXPECT_EQ(figures.WrongCameraCount(), 0);
+    for (const auto& [kind, f] : figures.Calls())
+        EXPECT_LE(f.maxSeconds, f.boundSeconds + 1.0) << kind;
     QVFDestroyFinder(finder);
 }
 

@@ -26,13 +26,15 @@ protected:
         WireTest::TearDown();
     }
 
-    // Sends `sizes` datagrams of that many bytes to the module's port, one
-    // after another, after `delayMs`.
-    std::thread SendLater(const CBCModule& module, std::vector<size_t> sizes, int delayMs = 100)
+    // Sends `sizes` datagrams of that many bytes to the module's port, the
+    // first after `delayMs`, then each `gapMs` after the one before.
+    std::thread SendLater(const CBCModule& module, std::vector<size_t> sizes, int delayMs = 100,
+                          int gapMs = 0, int fd = -1)
     {
         uint16_t port = module.BoundPort();
-        int fd = peer;
-        return std::thread([fd, port, sizes, delayMs] {
+        if (fd == -1)
+            fd = peer;
+        return std::thread([fd, port, sizes, delayMs, gapMs] {
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
             sockaddr_in to = {};
             to.sin_family = AF_INET;
@@ -41,6 +43,7 @@ protected:
             for (size_t size : sizes) {
                 std::vector<uint8_t> data(size, static_cast<uint8_t>(size));
                 sendto(fd, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+                std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
             }
         });
     }
@@ -140,23 +143,15 @@ TEST_F(Transport, DatagramRestartsTheIdleLimitWithoutEndingTheReceive)
     EXPECT_LT(took, 4.2);
 }
 
-TEST_F(Transport, DatagramFromTheLocalAddressIsIgnored)
+TEST_F(Transport, DatagramsFromTheLocalAddressAreIgnored)
 {
     unsigned int own = inet_addr(VirtualLan::finderAddress().c_str());
     CBCModule module;
     ASSERT_EQ(module.Create(&own, 0, 0), 0);
 
-    // A socket on the finder itself sends first; the peer later.
+    // A socket on the finder itself sends a datagram every 300 ms for 3 s.
     int local = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to = {};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(module.BoundPort());
-    to.sin_addr.s_addr = own;
-    std::thread ownSender([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        unsigned char data[38] = {1};
-        sendto(local, data, sizeof data, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    });
+    std::thread ownSender = SendLater(module, std::vector<size_t>(10, 38), 100, 300, local);
 
     unsigned char out[38] = {};
     unsigned int sender = 0;
@@ -165,8 +160,34 @@ TEST_F(Transport, DatagramFromTheLocalAddressIsIgnored)
     double took = SecondsSince(start);
     ownSender.join();
     close(local);
-    EXPECT_LT(took, 1.5);  // the ignored datagram did not restart the limit
+    // None of them restarted the limit, nor kept it from being noticed.
+    EXPECT_LT(took, 1.5);
     EXPECT_EQ(sender, 0u);
+}
+
+TEST_F(Transport, TrickleOfDatagramsEndsTheReceiveAtTwiceItsSilentLength)
+{
+    // Each datagram restarts the 1000 ms limit; a receive that hears nothing
+    // lasts 1 s, so a datagram every 300 ms for 6 s is cut off at 2 s.
+    ReceiveCallback countAll = [](void*, unsigned char*, unsigned long, sockaddr_in*, uint32_t*) {
+        return 1;
+    };
+    for (bool gathering : {true, false}) {
+        CBCModule module;
+        ASSERT_EQ(module.Create(nullptr, 0, 0), 0);
+        std::thread sender = SendLater(module, std::vector<size_t>(20, 1), 100, 300);
+        unsigned char out[38] = {};
+        auto start = Clock::now();
+        int result = gathering ? module.Receive(1000, out, sizeof out, nullptr, nullptr, nullptr)
+                               : module.Receive(1000, nullptr, 0, nullptr, countAll, nullptr);
+        double took = SecondsSince(start);
+        sender.join();
+        EXPECT_GE(took, 1.95) << gathering;
+        EXPECT_LT(took, 2.3) << gathering;
+        // What came within the 2 s is delivered or counted.
+        EXPECT_GE(result, 5) << gathering;
+        EXPECT_LE(result, 7) << gathering;
+    }
 }
 
 TEST_F(Transport, CallbackGetsEveryDatagramWithTheSendersFullAddress)
