@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -91,6 +92,12 @@ private:
     unsigned count_ = 0;
 };
 
+unsigned long long MicrosecondsOf(const timespec& span)
+{
+    return static_cast<unsigned long long>(span.tv_sec) * 1000000ULL +
+           static_cast<unsigned long long>(span.tv_nsec) / 1000;
+}
+
 // The wait for the socket: one idle wake-up, or less when the receive's
 // deadline comes sooner.
 timespec WaitBefore(const timespec& idleWake, bool hasDeadline, unsigned long long deadline)
@@ -99,9 +106,7 @@ timespec WaitBefore(const timespec& idleWake, bool hasDeadline, unsigned long lo
         return idleWake;
     unsigned long long now = NowMs();
     unsigned long long leftMs = deadline > now ? deadline - now : 0;
-    unsigned long long wakeMs = static_cast<unsigned long long>(idleWake.tv_sec) * 1000ULL +
-                                static_cast<unsigned long long>(idleWake.tv_nsec) / 1000000;
-    if (leftMs >= wakeMs)
+    if (leftMs * 1000 >= MicrosecondsOf(idleWake))
         return idleWake;
     timespec wait;
     wait.tv_sec = static_cast<time_t>(leftMs / 1000);
@@ -126,11 +131,9 @@ unsigned long long CBCModule::LongestReceiveMs(const ReceiveRules& rules, unsign
         return 0;
     // A receive that hears nothing ends at the first idle wake-up that
     // reaches its limit, the first at the latest.
-    unsigned long long wakeUs = static_cast<unsigned long long>(rules.idleWake.tv_sec) * 1000000ULL +
-                                static_cast<unsigned long long>(rules.idleWake.tv_nsec) / 1000;
-    unsigned long long wakes = (static_cast<unsigned long long>(timeoutMs) * 1000 + wakeUs - 1) / wakeUs;
-    if (wakes == 0)
-        wakes = 1;
+    const unsigned long long wakeUs = MicrosecondsOf(rules.idleWake);
+    const unsigned long long limitUs = static_cast<unsigned long long>(timeoutMs) * 1000;
+    unsigned long long wakes = std::max(1ULL, (limitUs + wakeUs - 1) / wakeUs);
     // Twice that leaves room for a reply that comes just before the end
     // and a whole idle limit of waiting after it.
     return 2 * wakes * wakeUs / 1000;
