@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 
@@ -23,6 +24,7 @@ ssize_t __real_sendto(int fd, const void* buf, size_t len, int flags, const sock
                       socklen_t tolen);
 ssize_t __real_recvfrom(int fd, void* buf, size_t len, int flags, sockaddr* from,
                         socklen_t* fromlen);
+int __real_recvmmsg(int fd, mmsghdr* messages, unsigned int count, int flags, timespec* timeout);
 int __real_ppoll(pollfd* fds, nfds_t n, const timespec* timeout, const sigset_t* mask);
 int __real_close(int fd);
 int __real_clock_gettime(clockid_t clock, timespec* ts);
@@ -62,6 +64,33 @@ struct FakeInterfaces {
     sockaddr_in addr = {}, mask = {}, broadcast = {};
     char name[8] = "fz0";
 };
+
+// A datagram is there to be read without waiting unless a silence comes
+// before it.
+bool Queued()
+{
+    return !state.queue.empty() && !state.queue.front().silenceBefore;
+}
+
+// Takes the next datagram into `buf`, cut to `len` as UDP cuts it, with its
+// sender; returns the bytes copied.
+size_t TakeNext(void* buf, size_t len, sockaddr* from, socklen_t* fromlen)
+{
+    Datagram d = std::move(state.queue.front());
+    state.queue.pop_front();
+    size_t copied = std::min(len, d.bytes.size());
+    if (copied)
+        std::memcpy(buf, d.bytes.data(), copied);
+    if (from && fromlen) {
+        sockaddr_in sender = {};
+        sender.sin_family = AF_INET;
+        sender.sin_port = htons(62976);
+        sender.sin_addr.s_addr = d.fromLocal ? state.boundAddress : d.sender;
+        std::memcpy(from, &sender, std::min<size_t>(*fromlen, sizeof sender));
+        *fromlen = sizeof sender;
+    }
+    return copied;
+}
 
 }  // namespace
 
@@ -170,25 +199,33 @@ ssize_t __wrap_recvfrom(int fd, void* buf, size_t len, int flags, sockaddr* from
 {
     if (!IsFake(fd))
         return __real_recvfrom(fd, buf, len, flags, from, fromlen);
-    if (state.queue.empty()) {
+    if (state.queue.empty() || ((flags & MSG_DONTWAIT) && !fakenet::Queued())) {
         errno = EAGAIN;
         return -1;
     }
-    fakenet::Datagram d = std::move(state.queue.front());
-    state.queue.pop_front();
-    // A datagram longer than the buffer is cut, as UDP cuts it.
-    size_t copied = std::min(len, d.bytes.size());
-    if (copied)
-        std::memcpy(buf, d.bytes.data(), copied);
-    if (from && fromlen) {
-        sockaddr_in sender = {};
-        sender.sin_family = AF_INET;
-        sender.sin_port = htons(62976);
-        sender.sin_addr.s_addr = d.fromLocal ? state.boundAddress : d.sender;
-        std::memcpy(from, &sender, std::min<size_t>(*fromlen, sizeof sender));
-        *fromlen = sizeof sender;
+    return static_cast<ssize_t>(fakenet::TakeNext(buf, len, from, fromlen));
+}
+
+// Like the kernel's: the first datagram (waited for unless MSG_DONTWAIT),
+// then whatever is queued behind it, one datagram per message.
+int __wrap_recvmmsg(int fd, mmsghdr* messages, unsigned int count, int flags, timespec* timeout)
+{
+    if (!IsFake(fd))
+        return __real_recvmmsg(fd, messages, count, flags, timeout);
+    if (count == 0 || state.queue.empty() || ((flags & MSG_DONTWAIT) && !fakenet::Queued())) {
+        errno = EAGAIN;
+        return -1;
     }
-    return static_cast<ssize_t>(copied);
+    unsigned int taken = 0;
+    do {
+        msghdr& header = messages[taken].msg_hdr;
+        size_t room = header.msg_iovlen > 0 ? header.msg_iov[0].iov_len : 0;
+        void* into = header.msg_iovlen > 0 ? header.msg_iov[0].iov_base : nullptr;
+        messages[taken].msg_len = static_cast<unsigned int>(fakenet::TakeNext(
+            into, room, static_cast<sockaddr*>(header.msg_name), &header.msg_namelen));
+        ++taken;
+    } while (taken < count && fakenet::Queued());
+    return static_cast<int>(taken);
 }
 
 int __wrap_ppoll(pollfd* fds, nfds_t n, const timespec* timeout, const sigset_t* mask)

@@ -40,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         found = manager.SearchCamByIntf(any, sizeof any, 3000);
         left = net.DatagramsLeft();
     }
+    // However it ends, a search waits out more than the first silence, so
+    // the first datagram is always read: if not, the harness is not
+    // reaching the library's reads at all.
+    HARNESS_CHECK(datagrams.empty() || left < datagrams.size());
     // Datagrams from the finder's own address and those that are no reply
     // do not restart the idle limit, so silences between them may end the
     // search early; the rule applies to what it read.
