@@ -304,6 +304,24 @@ protected:
         ASSERT_EQ(QVFGetCameraInfoL(finder, index, &info.header, &size), 0);
         EXPECT_STREQ(info.cameraName, "Alpha");
     }
+
+    // The calls of Commands() while the rogue attacks, the library's lines
+    // out of the log.
+    void CommandsUnder(Attack attack, QVFFinderHandle finder, Figures& figures)
+    {
+        std::unique_ptr<Rogue> rogue = StartRogue(attack);
+        QuietStdout quiet;
+        Commands(finder, figures);
+    }
+
+    // No call reported the rogue's values, and each ended within its bound
+    // plus `slackSeconds`.
+    static void ExpectEveryCallRight(const Figures& figures, double slackSeconds)
+    {
+        EXPECT_EQ(figures.WrongCameraCount(), 0);
+        for (const auto& [kind, f] : figures.Calls())
+            EXPECT_LE(f.maxSeconds, f.boundSeconds + slackSeconds) << kind;
+    }
 };
 
 TEST_F(HostilePeer, ForgedRepliesDuringASearchAreNotListed)
@@ -348,14 +366,8 @@ TEST_F(HostilePeer, CommandsNeverTakeAForgedReply)
     QVFFinderHandle finder = QVFCreateFinder();
     ASSERT_EQ(QVFFinderSearch(finder, 0), 0);
     Figures figures("a rogue host forges a reply to every command before the camera answers");
-    {
-        std::unique_ptr<Rogue> rogue = StartRogue(Attack::Forge);
-        QuietStdout quiet;
-        Commands(finder, figures);
-    }
-    EXPECT_EQ(figures.WrongCameraCount(), 0);
-    for (const auto& [kind, f] : figures.Calls())
-        EXPECT_LE(f.maxSeconds, f.boundSeconds + 1.0) << kind;
+    CommandsUnder(Attack::Forge, finder, figures);
+    ExpectEveryCallRight(figures, 1.0);
     QVFDestroyFinder(finder);
 }
 
@@ -365,19 +377,13 @@ TEST_F(HostilePeer, CommandsDuringAFloodInBoundedMemory)
     ASSERT_EQ(QVFFinderSearch(finder, 0), 0);
     Figures figures("a rogue host floods 100000 malformed replies at every command");
     size_t before = ResidentKiB();
-    {
-        std::unique_ptr<Rogue> rogue = StartRogue(Attack::Flood);
-        QuietStdout quiet;
-        Commands(finder, figures);
-    }
+    CommandsUnder(Attack::Flood, finder, figures);
     size_t after = ResidentKiB();
     figures.Note("resident memory growth (KiB)", std::to_string(long(after) - long(before)));
-    EXPECT_EQ(figures.WrongCameraCount(), 0);
     EXPECT_LE(after, before + 8 * 1024) << "KiB before " << before << ", after " << after;
     // A flood ends each call no later than the flood's own length plus the
     // call's bound.
-    for (const auto& [kind, f] : figures.Calls())
-        EXPECT_LE(f.maxSeconds, f.boundSeconds + 7.0) << kind;
+    ExpectEveryCallRight(figures, 7.0);
     QVFDestroyFinder(finder);
 }
 
@@ -386,14 +392,8 @@ TEST_F(HostilePeer, CommandsDuringATrickleEndWithinTheirBounds)
     QVFFinderHandle finder = QVFCreateFinder();
     ASSERT_EQ(QVFFinderSearch(finder, 0), 0);
     Figures figures("a rogue host sends one byte every 400 ms to whoever asked last");
-    {
-        std::unique_ptr<Rogue> rogue = StartRogue(Attack::Trickle);
-        QuietStdout quiet;
-        Commands(finder, figures);
-    }
-    EXPECT_EQ(figures.WrongCameraCount(), 0);
-    for (const auto& [kind, f] : figures.Calls())
-        EXPECT_LE(f.maxSeconds, f.boundSeconds + 1.0) << kind;
+    CommandsUnder(Attack::Trickle, finder, figures);
+    ExpectEveryCallRight(figures, 1.0);
     QVFDestroyFinder(finder);
 }
 
