@@ -291,8 +291,9 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
                 continue;
         }
 
+        // One reading of the clock for all that this wake-up decides.
+        const unsigned long long now = NowMs();
         if (ready == 0) {
-            unsigned long long now = NowMs();
             if (stopRequested) {
                 fprintf(stderr, "Socket receiving data has been terminated\n");
                 break;
@@ -320,21 +321,17 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
             }
             unsigned long length = static_cast<unsigned long>(got);
 
-            if (sender.sin_addr.s_addr == localAddress) {
-                // Ignored, and so silence as far as the limit goes: a stream
-                // of them leaves no idle wake-up to notice it by.
-                lastIdle = NowMs() - start;
-            } else {
+            // Datagrams from the module's own address are ignored; with a
+            // callback, only those it counts restart the idle limit.
+            bool restarts = false;
+            if (sender.sin_addr.s_addr != localAddress) {
                 if (senderAddr && !senderTaken)
                     *senderAddr = sender.sin_addr.s_addr;
                 senderTaken = true;
 
-                // With a callback, only a datagram it counts restarts the idle
-                // limit, so a stream of rejected ones cannot hold the receive open.
-                bool counted = true;
                 if (!gathering) {
-                    counted = callback(userData, datagram, length, &sender, &localAddress) != 0;
-                    if (counted)
+                    restarts = callback(userData, datagram, length, &sender, &localAddress) != 0;
+                    if (restarts)
                         ++result;
                 } else {
                     gathered += length;
@@ -349,20 +346,21 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
                         result = outLen != 0 ? static_cast<int>(outLen) : -2;
                         break;
                     }
+                    restarts = true;
                 }
-                if (counted && timeoutMs != kNoTimeLimit)
-                    start = NowMs();
-                // A rejected datagram is silence as far as the limit goes, and
-                // a stream of them leaves no idle wake-up to notice it by.
-                if (!counted)
-                    lastIdle = NowMs() - start;
             }
+            // Any other datagram is silence as far as the limit goes, and a
+            // stream of them leaves no idle wake-up to notice it by.
+            if (!restarts)
+                lastIdle = now - start;
+            else if (timeoutMs != kNoTimeLimit)
+                start = now;
         }
 
         if (timeoutMs == kNoTimeLimit)
             continue;
         unsigned long long idle = lastIdle == 0 ? 1 : lastIdle;
-        if (idle >= timeoutMs || NowMs() >= deadline)
+        if (idle >= timeoutMs || now >= deadline)
             break;
     }
 
