@@ -1,3 +1,5 @@
+// The host's network interfaces, read with getifaddrs, and the free
+// address suggested next to an adapter's own.
 #include "AdapterEnumerator.h"
 
 #include <arpa/inet.h>

@@ -6,7 +6,7 @@
 
 #include <deque>
 
-#include "QVFLANFinderLib.h"  // MAC_ADDR
+#include "QVFFinderTypes.h"  // MAC_ADDR
 
 struct ADAPTER_INFO {
     char name[64];

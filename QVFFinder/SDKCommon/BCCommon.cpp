@@ -1,3 +1,4 @@
+// The empty common base and the dotted-text conversion of an address.
 #include "BCCommon.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,4 @@
+// The transport: one UDP socket per exchange, its sends and its receives.
 #include "BCModule.h"
 
 #include <arpa/inet.h>
@@ -13,7 +14,6 @@
 #include <memory>
 
 #include "ByteOrder.h"
-#include "LANDAPPacket.h"
 
 namespace {
 
@@ -118,12 +118,18 @@ timespec WaitBefore(const timespec& idleWake, bool hasDeadline, unsigned long lo
 
 // How a receive differs between the ordinary and the multi-datagram form.
 struct CBCModule::ReceiveRules {
-    timespec idleWake;            // longest single wait for the socket
-    bool completeOnBodyLength;    // also complete when the first header's body has arrived
+    timespec idleWake;  // longest single wait for the socket
+    // A reply of several datagrams announces its length: the receive is
+    // also complete once a header of headerSize bytes and the body length
+    // it gives, a 16-bit little-endian field at lengthAt, are in. 0: no
+    // such rule.
+    unsigned headerSize;
+    unsigned lengthAt;
 };
 
-const CBCModule::ReceiveRules CBCModule::kReceiveRules = {{1, 0}, false};
-const CBCModule::ReceiveRules CBCModule::kReceiveWSSIRules = {{3, 500 * 1000}, true};
+const CBCModule::ReceiveRules CBCModule::kReceiveRules = {{1, 0}, 0, 0};
+// The LANDAP header: 22 bytes ending with the body length.
+const CBCModule::ReceiveRules CBCModule::kReceiveWSSIRules = {{3, 500 * 1000}, 22, 20};
 
 unsigned long long CBCModule::LongestReceiveMs(const ReceiveRules& rules, unsigned long timeoutMs)
 {
@@ -337,8 +343,8 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
                     gathered += length;
                     capacity -= length;
                     bool complete = false;
-                    if (rules.completeOnBodyLength && gathered >= LANDAP_HEADER_SIZE &&
-                        gathered - LANDAP_HEADER_SIZE == le::load16(area + 20))
+                    if (rules.headerSize != 0 && gathered >= rules.headerSize &&
+                        gathered - rules.headerSize == le::load16(area + rules.lengthAt))
                         complete = true;
                     if (capacity == 0 || gathered == 106)
                         complete = true;

@@ -1,12 +1,12 @@
-// The DHCPDISCOVER of the DHCP server probe: 300 bytes, field names of
-// RFC 2131, multi-byte fields in network order.
+// The DHCP server probe: its DHCPDISCOVER (300 bytes, field names of
+// RFC 2131, multi-byte fields in network order) and its one exchange.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "QVFLANFinderLib.h"  // MAC_ADDR
+#include "QVFFinderTypes.h"  // MAC_ADDR
 
 constexpr uint16_t kDHCPClientPort = 68;
 constexpr uint16_t kDHCPServerPort = 67;
@@ -56,3 +56,9 @@ inline void BuildDHCPDiscover(DHCPDiscover* discover, const MAC_ADDR& mac)
     const uint8_t options[4] = {53, 1, 1, 255};  // message type DHCPDISCOVER, end
     std::memcpy(discover->options, options, sizeof options);
 }
+
+// Broadcasts a DISCOVER from a socket bound to the interface address on the
+// client port and waits for an answer. Returns the bytes of the first one
+// (0 when none came, or the socket could not be bound) and stores its
+// sender's address in `server`.
+int ProbeDHCPServer(unsigned int* intfAddress, const MAC_ADDR& mac, unsigned int* server);

@@ -1,4 +1,5 @@
-#include "LANCamFinder.h"
+// The LANDAP time text: conversions between a camera's clock text and seconds.
+#include "LANDAPTime.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +43,7 @@ int SystemTimeToLANDAPTime(uint32_t* time, char* text, int length)
     return kTimeTextLength;
 }
 
-int LANDAPTimeToSystemTime(char* text, uint32_t* time)
+int LANDAPTimeToSystemTime(const char* text, uint32_t* time)
 {
     if (text == nullptr || time == nullptr ||
         strnlen(text, kTimeTextLength) < static_cast<size_t>(kTimeTextLength))

@@ -1,11 +1,14 @@
-// The finder handle behind the exported QVF functions, and the clock text
-// that cameras use.
+// The finder handle behind the exported QVF functions: one camera manager,
+// and one method per exported function that checks the caller's record,
+// converts it and hands the camera it names down to the manager.
 #pragma once
 
 #include <cstdint>
 
+#include "FinderStatus.h"
 #include "LANDAPMgr.h"
-#include "QVFLANFinderLib.h"
+#include "LANDAPTime.h"
+#include "QVFFinderTypes.h"
 
 // What a finder handle points to: one camera manager and the credentials
 // last handed to it.
@@ -20,72 +23,106 @@ public:
     CLANCamFinder(const CLANCamFinder&) = delete;
     CLANCamFinder& operator=(const CLANCamFinder&) = delete;
 
-    int WrapCameraInfo(int index, void* record, uint32_t* size);
+    // Search and camera list
+    FinderStatus Search();
+    int GetCameraNum();
+    // The camera information record; `refresh` asks the camera first.
+    FinderStatus GetCameraInfo(int index, _QVFCamSettings* record, uint32_t* size, bool refresh);
+    FinderStatus WrapCameraInfo(int index, void* record, uint32_t* size);
     static void WrapLANDAPCamInfo(void* record, void* deviceInfo);
-    int SetAuthentication(int index, const char* user, const char* password);
-    int SetCameraSetting(int index, _QVFCamSettings* settings, uint32_t size);
-    int GetCameraAdvNetwork(int index, _QVFCamSettings* settings, uint32_t* size);
-    int SetCameraAdvNetwork(int index, _QVFCamSettings* settings, uint32_t size);
-    int GetDDNSProvidersCount(int index, int* count);
-    int GetDDNSProvider(int index, int provider, char* name);
-    int GetCameraDatetime(int index, _QVFCamSettings* settings, uint32_t* size);
-    int SetCameraDatetime(int index, _QVFCamSettings* settings, uint32_t size);
+    FinderStatus GetCameraMAC(int index, MAC_ADDR* mac);
+    int FindCameraIndex(const MAC_ADDR& mac);
+    FinderStatus SetAuthentication(int index, const char* user, const char* password);
+    FinderStatus GetSupportedCommands(int index, unsigned short* codes, int* count);
+    // The camera's last command result, as the exported commands hand it out.
+    bool GetLastCmdResult(int index, _CmdResult* result);
+
+    // Basic settings and credentials
+    FinderStatus SetCameraSetting(int index, _QVFCamSettings* settings, uint32_t size);
+    FinderStatus GetCameraNetwork(int index, _QVFCamNetwork* network);
+    FinderStatus ChangeAdminPassword(int index, const char* user, const char* password);
+    FinderStatus VerifyAuthorization(int index);
+
+    // Maintenance
+    FinderStatus CommitSettings(int index);
+    FinderStatus ResetCamera(int index);
+    FinderStatus FactoryResetCamera(int index);
+
+    // Advanced network settings and DDNS providers
+    FinderStatus GetCameraAdvNetwork(int index, _QVFCamSettings* settings, uint32_t* size);
+    FinderStatus SetCameraAdvNetwork(int index, _QVFCamSettings* settings, uint32_t size);
+    FinderStatus GetDDNSProvidersCount(int index, int* count);
+    // Copies the name as strncpy does, at most `length` bytes.
+    FinderStatus GetDDNSProvider(int index, int provider, char* name, int length);
+
+    // Date and time
+    FinderStatus GetCameraDatetime(int index, _QVFCamSettings* settings, uint32_t* size);
+    FinderStatus SetCameraDatetime(int index, _QVFCamSettings* settings, uint32_t size);
+
+    // Wireless settings and capability
+    FinderStatus GetCameraWireless(int index, _QVFCamSettings* settings, uint32_t* size);
+    FinderStatus GetCameraWirelessCap(int index, _QVFCamSettings* settings, uint32_t* size);
+    FinderStatus GetCameraSimpleWireless(int index, _QVFCamSettings* settings, uint32_t* size);
+    FinderStatus SetCameraWireless(int index, _QVFCamSettings* settings, uint32_t size);
+    FinderStatus SetCameraSimpleWireless(int index, _QVFCamSettings* settings, uint32_t size);
+
+    // Site survey and association status
+    FinderStatus InitWirelessSiteSurvey(int index);
+    FinderStatus GetLANDAPWirelessSiteSurInfo(int index, _QVFWirelessSiteSurInfo* list,
+                                              int& count);
+    FinderStatus GetWirelessAssociatedStatus(int index, _QVFWirelessAssociatedStatus* status,
+                                             uint32_t* size);
+
+    // Network status and the Tilvo service
+    FinderStatus QueryNetworkStatus(int index, _QVFCamNetworkStatus* status);
+    FinderStatus QueryTilvoURL(int index, char* url, short* size);
+    FinderStatus GetTilvoEnabled(int index, int* enabled);
+    FinderStatus TilvoQueryProcState(int index, int* state0, int* state1, int* state2);
+    FinderStatus EnableTilvo(int index, int enable);
 
     // The host interface a camera was found through, named by its address
-    // (0: the first fully addressed adapter).
+    // (0: the first fully addressed adapter). 1 on success, 0 otherwise, with
+    // the size rules of the DHCP probe and the free address.
     int GetIntfMAC(unsigned int* intfAddress, MAC_ADDR* mac);
     int GetIntfDHCP(unsigned int* intfAddress, int* unused, char* text, short* size);
     int GetFreeIP(unsigned int* intfAddress, char* text, short* size);
+    // The same for the interface of a listed camera.
+    FinderStatus DHCPDiscover(int index, char* server, short* size);
+    FinderStatus SuggestFreeIP(int index, char* address, short* size);
 
-    int GetCameraWireless(int index, _QVFCamSettings* settings, uint32_t* size);
-    int GetCameraWirelessCap(int index, _QVFCamSettings* settings, uint32_t* size);
-    int GetCameraSimpleWireless(int index, _QVFCamSettings* settings, uint32_t* size);
-    int SetCameraWireless(int index, _QVFCamSettings* settings, uint32_t size);
-    int SetCameraSimpleWireless(int index, _QVFCamSettings* settings, uint32_t size);
-    // Conversions of the wireless records. A read leaves the container's
-    // bytes after each text's terminator as they were.
-    static void WrapWirelessSettings(_QVFWirelessSettings* out, const _LANDAPWirelessSettings& in);
-    static void UnwrapWirelessSettings(_LANDAPWirelessSettings* out,
-                                       const _QVFWirelessSettings& in);
-    static void WrapSimpleWireless(_QVFSimpleWireless* out, const _LANDAPSimpleWireless& in);
-    static void UnwrapSimpleWireless(_LANDAPSimpleWireless* out, const _QVFSimpleWireless& in);
-
-    int GetLANDAPWirelessSiteSurInfo(int index, _QVFWirelessSiteSurInfo* list, int& count);
-    int GetWirelessAssociatedStatus(int index, _QVFWirelessAssociatedStatus* status,
-                                    uint32_t* size);
-
-    int QueryNetworkStatus(int index, _QVFCamNetworkStatus* status);
-    int QueryTilvoURL(int index, char* url, short* size);
-    int GetTilvoEnabled(int index, int* enabled);
-    int TilvoQueryProcState(int index, int* state0, int* state1, int* state2);
-    int EnableTilvo(int index, int enable);
-
+    // For tests and benchmarks that drive the manager themselves.
     CLANDAPMgr& Manager() { return cameraManager; }
 
 private:
+    // A container header written before the camera is asked, so that it is
+    // there even when the camera does not answer; a bodySize of 0 writes none.
+    struct EarlyHeader {
+        _QVFCamSettings* settings = nullptr;
+        uint32_t bodySize = 0;
+    };
+    // A settings getter: the camera, room for the record (the size needed
+    // is written back where there is none), the camera's answer, `wrap`.
+    template <class Record, class Wrap>
+    FinderStatus ReadRecord(int index, uint32_t* size, uint32_t recordSize, EarlyHeader header,
+                            int (CLANDAPObj::*read)(Record*, unsigned short), Wrap wrap);
+    // A settings setter: the camera, the caller's record checked and
+    // unwrapped, the command.
+    template <class Record, class Unwrap>
+    FinderStatus WriteRecord(int index, bool recordFits,
+                             int (CLANDAPObj::*write)(Record*, unsigned short), Unwrap unwrap);
+    // A command without data that changes the camera.
+    FinderStatus RunAction(int index, int (CLANDAPObj::*command)(unsigned short));
+
+    using InterfaceQuery = int (CLANCamFinder::*)(unsigned int*, char*, short*);
+    FinderStatus QueryCameraInterface(int index, char* text, short* size, InterfaceQuery query);
+    int ProbeDHCP(unsigned int* intfAddress, char* text, short* size);
+
     CLANDAPMgr cameraManager;
     char userName[128] = {};
     char password[128] = {};
 };
 
 // Copies the camera's last command result to the caller and, after a
-// success (status 0), waits the time the camera asked for unless noWait.
-void ProcessResult(CLANCamFinder* finder, int index, int status, _QVFFinderResult* result,
-                   int noWait);
-
-// ---------------------------------------------------------------------------
-// LANDAP time text: 14 digits of local time, "YYYYMMDDhhmmss", NUL-terminated
-// in a 16-byte field. The seconds value counts from 1970-01-01 00:00 UTC.
-// Both conversions use the host's local time zone, not the camera's.
-// ---------------------------------------------------------------------------
-
-// Writes the local time of `*time` to `text` and returns 14. Returns 0 and
-// writes nothing when `text` is null, `length` is below 16 or `time` is null.
-int SystemTimeToLANDAPTime(uint32_t* time, char* text, int length);
-
-// Reads the first 14 characters of `text` into `*time` and returns 14. Each
-// group is read as atol reads it (a group without a leading digit is 0), and
-// the fields are taken as local standard time, so out-of-range fields carry
-// over. Returns 0 and leaves `*time` untouched when either pointer is null
-// or the text is shorter than 14 characters.
-int LANDAPTimeToSystemTime(char* text, uint32_t* time);
+// success, waits the time the camera asked for unless noWait.
+void ProcessResult(CLANCamFinder* finder, int index, FinderStatus status,
+                   _QVFFinderResult* result, int noWait);

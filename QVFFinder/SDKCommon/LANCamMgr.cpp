@@ -1,3 +1,5 @@
+// The camera registry: the list of cameras, look-ups by index and hardware
+// address, and the forwards every kind of camera has.
 #include "LANCamMgr.h"
 
 #include <ctime>
@@ -158,26 +160,18 @@ int CLANCamMgr::SetAuthentication(int index, const char* user, const char* passw
 
 int CLANCamMgr::VerifyAuthorization(int index)
 {
-    CLANCamObject* camera = GetCameraObj(index);
-    if (!camera)
-        return -1;
-    return camera->VerifyAuthorization(TakeSequence());
+    return ForwardTo(index, -1, &CLANCamObject::VerifyAuthorization);
 }
 
 int CLANCamMgr::UpdateCameraNetwork(int index)
 {
-    CLANCamObject* camera = GetCameraObj(index);
-    if (!camera)
-        return 0;
-    return camera->UpdateNetworkSetting(TakeSequence());
+    return ForwardTo(index, 0, &CLANCamObject::UpdateNetworkSetting);
 }
 
 int CLANCamMgr::GetCameraNetwork(int index, _NetworkSetting* setting)
 {
-    if (!setting)
-        return 0;
     CLANCamObject* camera = GetCameraObj(index);
-    if (!camera)
+    if (!setting || !camera)
         return 0;
     return camera->GetNetworkSetting(setting);
 }
@@ -186,18 +180,12 @@ int CLANCamMgr::ChangeAdminPassword(int index, const char* user, const char* pas
 {
     if (!password)
         return -1;
-    CLANCamObject* camera = GetCameraObj(index);
-    if (!camera)
-        return -1;
-    return camera->ChangeAdminPassword(user, password, TakeSequence());
+    return ForwardTo(index, -1, &CLANCamObject::ChangeAdminPassword, user, password);
 }
 
 int CLANCamMgr::SetCameraNetwork(int index, _NetworkSetting* setting)
 {
     if (!setting)
         return -1;
-    CLANCamObject* camera = GetCameraObj(index);
-    if (!camera)
-        return -1;
-    return camera->SetNetworkSetting(setting, TakeSequence());
+    return ForwardTo(index, -1, &CLANCamObject::SetNetworkSetting, setting);
 }

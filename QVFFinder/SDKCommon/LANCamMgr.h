@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
 
 #include "AdapterEnumerator.h"
 #include "LANCamObject.h"
@@ -63,9 +64,26 @@ public:
     CAdapterEnumerator& Adapters() { return adapterEnumerator; }
     uint16_t NextSequence() const { return nextSequence; }
 
+    // Runs one operation of a camera already looked up, handing it the
+    // next sequence number: what every forward by index comes down to.
+    template <class Camera, class Operation, class... Args>
+    int Forward(Camera& camera, Operation operation, Args&&... args)
+    {
+        return (camera.*operation)(std::forward<Args>(args)..., TakeSequence());
+    }
+
 protected:
     // The number a request carries; the counter moves on past it.
     uint16_t TakeSequence() { return nextSequence++; }
+
+    // A forward by index: `missing` when there is no such camera, and then
+    // no sequence number is taken.
+    template <class Operation, class... Args>
+    int ForwardTo(int index, int missing, Operation operation, Args&&... args)
+    {
+        CLANCamObject* camera = GetCameraObj(index);
+        return camera ? Forward(*camera, operation, std::forward<Args>(args)...) : missing;
+    }
 
     // Whether a camera with this hardware address is listed: what
     // FindCamByMAC would say, without walking the list, which the discovery

@@ -1,3 +1,5 @@
+// What every kind of camera has: hardware address, interface, cached
+// network settings and credentials.
 #include "LANCamObject.h"
 
 #include <cstring>

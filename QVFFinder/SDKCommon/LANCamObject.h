@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "QVFLANFinderLib.h"  // MAC_ADDR
+#include "QVFFinderTypes.h"  // MAC_ADDR
 
 // Generic network settings exchanged by the manager's network operations.
 struct _NetworkSetting {

@@ -1,3 +1,5 @@
+// The LANDAP manager: the discovery search, its reply handler, and the
+// forwards of every camera command by index.
 #include "LANDAPMgr.h"
 
 #include <arpa/inet.h>
@@ -96,199 +98,144 @@ int CLANDAPMgr::GetLastCmdResult(int index, _CmdResult* result)
 
 int CLANDAPMgr::GetSupportedCommand(int index, unsigned short* list, int& count)
 {
-    CLANDAPObj* camera = GetLANDAPObj(index);
-    if (!camera)
-        return -1;
-    int result = camera->GetSupportedCommand(list, &count, TakeSequence());
+    int result = ForwardTo(index, &CLANDAPObj::GetSupportedCommand, list, &count);
     return result == 0 || result == -6 ? result : -1;
 }
 
-CLANDAPObj* CLANDAPMgr::ActionTarget(int index)
-{
-    CLANDAPObj* camera = GetLANDAPObj(index);
-    if (camera)
-        camera->ClearLastResult();
-    return camera;
-}
+// The forwards by index: the argument, then the camera, then the command.
 
 int CLANDAPMgr::SetCameraSetting(int index, _LANDAP_Basic_Set* set)
 {
-    if (!set)
-        return -1;
-    CLANDAPObj* camera = ActionTarget(index);
-    return camera ? camera->SetCameraSetting(set, TakeSequence()) : -1;
+    return set ? ForwardActionTo(index, &CLANDAPObj::SetCameraSetting, set) : -1;
 }
 
 int CLANDAPMgr::CommitSettings(int index)
 {
-    CLANDAPObj* camera = ActionTarget(index);
-    return camera ? camera->CommitSettings(TakeSequence()) : -1;
+    return ForwardActionTo(index, &CLANDAPObj::CommitSettings);
 }
 
 int CLANDAPMgr::ResetCamera(int index)
 {
-    CLANDAPObj* camera = ActionTarget(index);
-    return camera ? camera->ResetCamera(TakeSequence()) : -1;
+    return ForwardActionTo(index, &CLANDAPObj::ResetCamera);
 }
 
 int CLANDAPMgr::FactoryResetCamera(int index)
 {
-    CLANDAPObj* camera = ActionTarget(index);
-    return camera ? camera->FactoryResetCamera(TakeSequence()) : -1;
+    return ForwardActionTo(index, &CLANDAPObj::FactoryResetCamera);
 }
 
 int CLANDAPMgr::GetCameraAdvNetwork(int index, _LANDAPAdvNetworkSettings* settings)
 {
-    CLANDAPObj* camera = GetLANDAPObj(index);
-    if (!settings || !camera)
-        return -1;
-    return camera->GetCameraAdvNetwork(settings, TakeSequence());
+    return settings ? ForwardTo(index, &CLANDAPObj::GetCameraAdvNetwork, settings) : -1;
 }
 
 int CLANDAPMgr::SetCameraAdvNetwork(int index, _LANDAPAdvNetworkSettings* settings)
 {
-    if (!settings)
-        return -1;
-    CLANDAPObj* camera = ActionTarget(index);
-    return camera ? camera->SetCameraAdvNetwork(settings, TakeSequence()) : -1;
+    return settings ? ForwardActionTo(index, &CLANDAPObj::SetCameraAdvNetwork, settings) : -1;
 }
 
-CLANDAPObj* CLANDAPMgr::WithFreshDDNSList(int index)
+void CLANDAPMgr::RefreshOldDDNSList(CLANDAPObj& camera)
 {
-    CLANDAPObj* camera = GetLANDAPObj(index);
-    if (camera && camera->NeedUpdateDDNSList())
-        camera->GetDDNSProviderList(TakeSequence());  // an old list still serves
-    return camera;
+    if (camera.NeedUpdateDDNSList())
+        Forward(camera, &CLANDAPObj::GetDDNSProviderList);  // an old list still serves
+}
+
+int CLANDAPMgr::GetDDNSProvidersCount(CLANDAPObj& camera, int* count)
+{
+    RefreshOldDDNSList(camera);
+    *count = camera.GetDDNSProvidersCount();
+    return 0;
+}
+
+int CLANDAPMgr::GetDDNSProvider(CLANDAPObj& camera, int provider, char* name)
+{
+    RefreshOldDDNSList(camera);
+    return camera.GetDDNSProvider(provider, name) >= 1 ? 0 : -1;
 }
 
 int CLANDAPMgr::GetDDNSProvidersCount(int index, int* count)
 {
-    if (!count || !GetLANDAPObj(index))
-        return -1;
-    *count = WithFreshDDNSList(index)->GetDDNSProvidersCount();
-    return 0;
+    CLANDAPObj* camera = GetLANDAPObj(index);
+    return count && camera ? GetDDNSProvidersCount(*camera, count) : -1;
 }
 
 int CLANDAPMgr::GetDDNSProvider(int index, int provider, char* name)
 {
-    CLANDAPObj* camera = WithFreshDDNSList(index);
-    if (!camera)
-        return -1;
-    return camera->GetDDNSProvider(provider, name) >= 1 ? 0 : -1;
+    CLANDAPObj* camera = GetLANDAPObj(index);
+    return camera ? GetDDNSProvider(*camera, provider, name) : -1;
 }
 
 int CLANDAPMgr::GetCameraDatetime(int index, _LANDAPDatetime* datetime)
 {
-    CLANDAPObj* camera = GetLANDAPObj(index);
-    if (!datetime || !camera)
-        return -1;
-    return camera->GetCameraDatetime(datetime, TakeSequence());
+    return datetime ? ForwardTo(index, &CLANDAPObj::GetCameraDatetime, datetime) : -1;
 }
 
 int CLANDAPMgr::SetCameraDatetime(int index, _LANDAPDatetime* datetime)
 {
-    if (!datetime)
-        return -1;
-    CLANDAPObj* camera = ActionTarget(index);
-    return camera ? camera->SetCameraDatetime(datetime, TakeSequence()) : -1;
+    return datetime ? ForwardActionTo(index, &CLANDAPObj::SetCameraDatetime, datetime) : -1;
 }
 
 int CLANDAPMgr::GetCameraWireless(int index, _LANDAPWirelessSettings* settings)
 {
-    CLANDAPObj* camera = GetLANDAPObj(index);
-    if (!settings || !camera)
-        return -1;
-    return camera->GetCameraWireless(settings, TakeSequence());
+    return settings ? ForwardTo(index, &CLANDAPObj::GetCameraWireless, settings) : -1;
 }
 
 int CLANDAPMgr::GetCameraWirelessCap(int index, _LANDAPWirelessCapability* cap)
 {
-    CLANDAPObj* camera = GetLANDAPObj(index);
-    if (!cap || !camera)
-        return -1;
-    return camera->GetCameraWirelessCap(cap, TakeSequence());
+    return cap ? ForwardTo(index, &CLANDAPObj::GetCameraWirelessCap, cap) : -1;
 }
 
 int CLANDAPMgr::SetCameraWireless(int index, _LANDAPWirelessSettings* settings)
 {
-    if (!settings)
-        return -1;
-    CLANDAPObj* camera = ActionTarget(index);
-    return camera ? camera->SetCameraWireless(settings, TakeSequence()) : -1;
+    return settings ? ForwardActionTo(index, &CLANDAPObj::SetCameraWireless, settings) : -1;
 }
 
 int CLANDAPMgr::GetCameraSimpleWireless(int index, _LANDAPSimpleWireless* simple)
 {
-    CLANDAPObj* camera = GetLANDAPObj(index);
-    if (!simple || !camera)
-        return -1;
-    return camera->GetCameraSimpleWireless(simple, TakeSequence());
+    return simple ? ForwardTo(index, &CLANDAPObj::GetCameraSimpleWireless, simple) : -1;
 }
 
 int CLANDAPMgr::SetCameraSimpleWireless(int index, _LANDAPSimpleWireless* simple)
 {
-    if (!simple)
-        return -1;
-    CLANDAPObj* camera = ActionTarget(index);
-    return camera ? camera->SetCameraSimpleWireless(simple, TakeSequence()) : -1;
+    return simple ? ForwardActionTo(index, &CLANDAPObj::SetCameraSimpleWireless, simple) : -1;
 }
 
 int CLANDAPMgr::InitWirelessSiteSurvey(int index)
 {
-    CLANDAPObj* camera = ActionTarget(index);
-    return camera ? camera->InitWirelessSiteSurvey(TakeSequence()) : -1;
+    return ForwardActionTo(index, &CLANDAPObj::InitWirelessSiteSurvey);
 }
 
 int CLANDAPMgr::GetWirelessSiteSurInfo(int index, _LANDAPWirelessStation* list, int& count)
 {
-    CLANDAPObj* camera = GetLANDAPObj(index);
-    return camera ? camera->GetWirelessSiteSurInfo(list, count, TakeSequence()) : -1;
+    return ForwardTo(index, &CLANDAPObj::GetWirelessSiteSurInfo, list, count);
 }
 
 int CLANDAPMgr::GetWirelessAssociatedStatus(int index, _tLANDAP_Wireless_AssociatedStatus* status)
 {
-    CLANDAPObj* camera = GetLANDAPObj(index);
-    if (!status || !camera)
-        return -1;
-    return camera->GetWirelessAssociatedStatus(status, TakeSequence());
+    return status ? ForwardTo(index, &CLANDAPObj::GetWirelessAssociatedStatus, status) : -1;
 }
 
 int CLANDAPMgr::QueryNetworkStatus(int index, _LANDAPNetworkStatus* status)
 {
-    CLANDAPObj* camera = GetLANDAPObj(index);
-    if (!status || !camera)
-        return -1;
-    return camera->QueryNetworkStatus(status, TakeSequence());
+    return status ? ForwardTo(index, &CLANDAPObj::QueryNetworkStatus, status) : -1;
 }
 
 int CLANDAPMgr::QueryTilvoURL(int index, _TILVOURL* url)
 {
-    CLANDAPObj* camera = GetLANDAPObj(index);
-    if (!url || !camera)
-        return -1;
-    return camera->QueryTilvoURL(url, TakeSequence());
+    return url ? ForwardTo(index, &CLANDAPObj::QueryTilvoURL, url) : -1;
 }
 
 int CLANDAPMgr::GetTilvoEnabled(int index, _TILVOEnable* enable)
 {
-    CLANDAPObj* camera = GetLANDAPObj(index);
-    if (!enable || !camera)
-        return -1;
-    return camera->GetTilvoEnabled(enable, TakeSequence());
+    return enable ? ForwardTo(index, &CLANDAPObj::GetTilvoEnabled, enable) : -1;
 }
 
 int CLANDAPMgr::TilvoQueryProcState(int index, _TILVOProcStatus* state)
 {
-    CLANDAPObj* camera = GetLANDAPObj(index);
-    if (!state || !camera)
-        return -1;
-    return camera->TilvoQueryProcState(state, TakeSequence());
+    return state ? ForwardTo(index, &CLANDAPObj::TilvoQueryProcState, state) : -1;
 }
 
 int CLANDAPMgr::EnableTilvo(int index, _TILVOEnable* enable)
 {
-    if (!enable)
-        return -1;
-    CLANDAPObj* camera = ActionTarget(index);
-    return camera ? camera->EnableTilvo(enable, TakeSequence()) : -1;
+    return enable ? ForwardActionTo(index, &CLANDAPObj::EnableTilvo, enable) : -1;
 }

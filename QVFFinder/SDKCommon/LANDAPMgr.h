@@ -4,6 +4,8 @@
 
 #include <netinet/in.h>
 
+#include <utility>
+
 #include "LANCamMgr.h"
 #include "LANDAPObj.h"
 
@@ -52,15 +54,37 @@ public:
 
     CLANDAPObj* GetLANDAPObj(int index);
 
+    // A command that changes the camera: its last result is cleared first,
+    // so that afterwards it holds this command's result or zeros.
+    template <class Operation, class... Args>
+    int ForwardAction(CLANDAPObj& camera, Operation operation, Args&&... args)
+    {
+        camera.ClearLastResult();
+        return Forward(camera, operation, std::forward<Args>(args)...);
+    }
+    // The camera's DDNS provider names, fetched again first when the list
+    // is old.
+    int GetDDNSProvidersCount(CLANDAPObj& camera, int* count);
+    int GetDDNSProvider(CLANDAPObj& camera, int provider, char* name);
+
     static int FoundCamera(void* userData, unsigned char* data, unsigned long length,
                            sockaddr_in* sender, uint32_t* localAddress);
     int DoFoundCamera(unsigned char* data, unsigned long length, sockaddr_in* sender,
                       uint32_t* localAddress);
 
 private:
-    // The camera an action command goes to, with its last result cleared so
-    // that afterwards it holds this command's result or zeros.
-    CLANDAPObj* ActionTarget(int index);
-    // The camera, with its DDNS provider list fetched again when it is old.
-    CLANDAPObj* WithFreshDDNSList(int index);
+    // Forwards by index; -1 when there is no such camera.
+    template <class Operation, class... Args>
+    int ForwardTo(int index, Operation operation, Args&&... args)
+    {
+        CLANDAPObj* camera = GetLANDAPObj(index);
+        return camera ? Forward(*camera, operation, std::forward<Args>(args)...) : -1;
+    }
+    template <class Operation, class... Args>
+    int ForwardActionTo(int index, Operation operation, Args&&... args)
+    {
+        CLANDAPObj* camera = GetLANDAPObj(index);
+        return camera ? ForwardAction(*camera, operation, std::forward<Args>(args)...) : -1;
+    }
+    void RefreshOldDDNSList(CLANDAPObj& camera);
 };

@@ -1,3 +1,5 @@
+// A LANDAP camera: its credentials, the directed exchange with its reply
+// rules, and one operation per camera command, by feature.
 #include "LANDAPObj.h"
 
 #include <sys/mman.h>
@@ -16,20 +18,13 @@
 
 namespace {
 
-constexpr int kExchangeRetries = 7;
-constexpr int kRefreshRetries = 3;
+// Sends per exchange, each after the last attempt went unanswered.
+constexpr int kExchangeSends = 8;
+constexpr int kRefreshPassSends = 4;  // in each of the refresh's two passes
 constexpr int kSupportedListSends = 6;
-constexpr unsigned kSupportedReplySize = 262;
-constexpr unsigned kAdvNetworkReplySize = LANDAP_HEADER_SIZE + sizeof(_LANDAP_Get_AdvNetwork_Pack);
-constexpr unsigned kDatetimeReplySize = LANDAP_HEADER_SIZE + sizeof(_LANDAPDatetime);
-constexpr unsigned kWirelessReplySize = LANDAP_HEADER_SIZE + sizeof(_LANDAP_Get_Wireless_Pack);
-constexpr unsigned kSimpleWirelessReplySize = LANDAP_HEADER_SIZE + sizeof(_LANDAPSimpleWireless);
-constexpr unsigned kAssociatedStatusReplySize =
-    LANDAP_HEADER_SIZE + sizeof(_tLANDAP_Wireless_AssociatedStatus);
-constexpr unsigned kNetworkStatusReplySize = LANDAP_HEADER_SIZE + sizeof(_LANDAPNetworkStatus);
-constexpr unsigned kTilvoURLReplySize = LANDAP_HEADER_SIZE + sizeof(_TILVOURL);
-constexpr unsigned kTilvoStateReplySize = LANDAP_HEADER_SIZE + 16;
 constexpr int kSurveySends = 6;
+
+constexpr unsigned kTilvoStateReplySize = LANDAP_HEADER_SIZE + 16;
 
 // The generator is never seeded: it only spreads waiting times.
 unsigned long RandomAddition()
@@ -41,6 +36,58 @@ unsigned long RandomGrowth()
 {
     return 200 + static_cast<unsigned long>(rand() % 300);
 }
+
+// One exchange with a camera: a socket of its own for the exchange's
+// duration, and the schedule of its attempts. The first wait is the base
+// plus 0 to 499 ms; each further attempt waits 200 to 499 ms longer.
+class CameraExchange {
+public:
+    CameraExchange(unsigned int* bindAddress, unsigned long baseWait, int sends)
+    {
+        module.Create(bindAddress, 0, 0);  // a failed bind leaves receives returning -1
+        Schedule(baseWait, sends);
+    }
+    ~CameraExchange() { module.Destroy(); }
+
+    CameraExchange(const CameraExchange&) = delete;
+    CameraExchange& operator=(const CameraExchange&) = delete;
+
+    // Starts the attempts afresh on the same socket.
+    void Schedule(unsigned long baseWait, int sends)
+    {
+        wait = baseWait + RandomAddition();
+        sendsLeft = sends;
+    }
+
+    void Send(const unsigned char* request, unsigned length, unsigned short port)
+    {
+        module.Send(const_cast<unsigned char*>(request), length, nullptr, port, 0);
+    }
+
+    // Gathers up to `length` bytes with the current wait as idle limit.
+    int Receive(unsigned char* into, unsigned length)
+    {
+        return module.Receive(wait, into, length, nullptr, nullptr, nullptr);
+    }
+
+    // Whether another attempt is left; if so its wait has grown.
+    bool Retry()
+    {
+        if (--sendsLeft <= 0)
+            return false;
+        wait += RandomGrowth();
+        return true;
+    }
+
+    // Attempts left after the one about to be made.
+    int RetriesLeft() const { return sendsLeft - 1; }
+    unsigned long Wait() const { return wait; }
+
+private:
+    CBCModule module;
+    unsigned long wait = 0;
+    int sendsLeft = 0;
+};
 
 // A site survey datagram already taken, kept to tell a copy of it. A type
 // of its own keeps the container's code out of the exported symbols.
@@ -89,25 +136,21 @@ void EncodeIntoSlot(unsigned char* slot, const char* text)
                 std::min<size_t>(static_cast<size_t>(written), LANDAP_AUTH_SLOT_SIZE));
 }
 
+template <class Body>
+const Body& BodyOf(const _LANDAPPacket& packet)
+{
+    return *reinterpret_cast<const Body*>(packet.body);
+}
+
 }  // namespace
+
+// ---- The object, its packet buffer and its device information ----
 
 CLANDAPObj::CLANDAPObj() {}
 
 CLANDAPObj::~CLANDAPObj()
 {
     CleanUpDDNSProviders();
-}
-
-const unsigned char* CLANDAPObj::EncodedUser() const
-{
-    static const unsigned char kNone[sizeof(EncodedCredentials::encodedUser)] = {};
-    return encoded ? encoded->encodedUser : kNone;
-}
-
-const unsigned char* CLANDAPObj::EncodedPassword() const
-{
-    static const unsigned char kNone[sizeof(EncodedCredentials::encodedPassword)] = {};
-    return encoded ? encoded->encodedPassword : kNone;
 }
 
 _LANDAPPacket& CLANDAPObj::Packet()
@@ -152,6 +195,20 @@ void CLANDAPObj::StoreCamInfo(_LANDAP_Device_Info* info)
     networkSetting.dns2 = info->dns2.get();
     cameraIP = info->ipAddress.get();
     std::memcpy(&deviceInfo, info, sizeof deviceInfo);
+}
+
+// ---- Credentials ----
+
+const unsigned char* CLANDAPObj::EncodedUser() const
+{
+    static const unsigned char kNone[sizeof(EncodedCredentials::encodedUser)] = {};
+    return encoded ? encoded->encodedUser : kNone;
+}
+
+const unsigned char* CLANDAPObj::EncodedPassword() const
+{
+    static const unsigned char kNone[sizeof(EncodedCredentials::encodedPassword)] = {};
+    return encoded ? encoded->encodedPassword : kNone;
 }
 
 void CLANDAPObj::SetAuthentication(const char* user, const char* pass)
@@ -199,49 +256,33 @@ void CLANDAPObj::WarnIfNoCredentials(uint16_t command)
         printf("Authentication information does not exist!\n");
 }
 
-void CLANDAPObj::BuildDirectedHeader(uint16_t command, unsigned short seq, uint16_t bodyLength)
-{
-    BuildRequestHeader(&Packet().header, seq, command, macAddress, cameraIP, LANDAP_REQUEST_MARK,
-                       bodyLength);
-}
+// ---- The directed exchange and its reply rules ----
 
-_LANDAPPacket& CLANDAPObj::BuildAuthOnlyRequest(uint16_t command, unsigned short seq)
+_LANDAPPacket& CLANDAPObj::BuildHeaderOnlyRequest(uint16_t command, unsigned short seq)
 {
-    WarnIfNoCredentials(command);
     _LANDAPPacket& packet = Packet();
-    BuildDirectedHeader(command, seq, 0);
-    unsigned short bodyLength = 0;
-    MakeAuthField(packet.body, &bodyLength);
-    packet.header.bodyLength.set(bodyLength);
+    BuildRequestHeader(&packet.header, seq, command, macAddress, cameraIP, LANDAP_REQUEST_MARK, 0);
     return packet;
 }
 
-int CLANDAPObj::ExchangeAuthOnly(uint16_t command, unsigned short seq, unsigned int replyLength,
-                                 unsigned long baseWait, unsigned short port)
-{
-    _LANDAPPacket& packet = BuildAuthOnlyRequest(command, seq);
-    return CommitData(&packet, packet.bytes(), replyLength, baseWait, 1, port);
-}
-
-int CLANDAPObj::ExchangeWithData(uint16_t command, unsigned short seq, const void* data,
-                                 unsigned size, unsigned int replyLength, unsigned long baseWait,
-                                 unsigned short port)
+_LANDAPPacket& CLANDAPObj::BuildRequest(uint16_t command, unsigned short seq, const void* data,
+                                        unsigned size)
 {
     WarnIfNoCredentials(command);
-    _LANDAPPacket& packet = Packet();
-    uint16_t bodyLength = static_cast<uint16_t>(LANDAP_AUTH_FIELD_SIZE + size);
-    BuildDirectedHeader(command, seq, bodyLength);
-    std::memset(packet.body, 0, bodyLength);
+    _LANDAPPacket& packet = BuildHeaderOnlyRequest(command, seq);
+    std::memset(packet.body, 0, LANDAP_AUTH_FIELD_SIZE + size);
     unsigned short authLength = 0;
     MakeAuthField(packet.body, &authLength);
-    std::memcpy(packet.body + LANDAP_AUTH_FIELD_SIZE, data, size);
-    return CommitData(&packet, packet.bytes(), replyLength, baseWait, 1, port);
+    if (size != 0)
+        std::memcpy(packet.body + LANDAP_AUTH_FIELD_SIZE, data, size);
+    packet.header.bodyLength.set(static_cast<uint16_t>(authLength + size));
+    return packet;
 }
 
-int CLANDAPObj::RunActionCommand(uint16_t command, unsigned short seq)
+int CLANDAPObj::Exchange(unsigned int replyLength, unsigned long baseWait, unsigned short port)
 {
-    int count = ExchangeAuthOnly(command, seq, LANDAP_ACTION_REPLY_SIZE, kBaseWait, LANDAP_PORT);
-    return ApplyActionRule(count, seq);
+    _LANDAPPacket& packet = Packet();
+    return CommitData(&packet, packet.bytes(), replyLength, baseWait, 1, port);
 }
 
 int CLANDAPObj::CommitData(_LANDAPPacket* request, unsigned char* reply, unsigned int replyLength,
@@ -250,51 +291,44 @@ int CLANDAPObj::CommitData(_LANDAPPacket* request, unsigned char* reply, unsigne
     if (!request || !reply || replyLength == 0)
         return 0;
 
-    CBCModule module;
-    module.Create(nullptr, 0, 0);
+    CameraExchange exchange(nullptr, baseWait, kExchangeSends);
     std::vector<unsigned char> scratch(std::max(replyLength, LANDAP_HEADER_SIZE), 0);
-
-    unsigned long wait = baseWait + RandomAddition();
-    int retriesLeft = kExchangeRetries;
+    const LANDAPHeader* got = reinterpret_cast<const LANDAPHeader*>(scratch.data());
     int count = 0;
     for (;;) {
-        module.Send(request->bytes(), request->datagramLength(), nullptr, port, 0);
-        count = module.Receive(wait, scratch.data(), replyLength, nullptr, nullptr, nullptr);
+        exchange.Send(request->bytes(), request->datagramLength(), port);
+        count = exchange.Receive(scratch.data(), replyLength);
         printf("Commit Data result:  %d bytes!\n", count);
         if (count == static_cast<int>(replyLength))
             break;
-        const LANDAPHeader* got = reinterpret_cast<const LANDAPHeader*>(scratch.data());
-        if (retry != 1 || got->errorCode.get() == LANDAP_ERR_NO_RETRY)
-            break;
-        if (--retriesLeft < 0)
+        if (retry != 1 || got->errorCode.get() == LANDAP_ERR_NO_RETRY || !exchange.Retry())
             break;
         printf("Get iRet=%d != nRcvSize=%d, so Retry : last iRetry=%d\n", count,
-               static_cast<int>(replyLength), retriesLeft);
-        wait += RandomGrowth();
+               static_cast<int>(replyLength), exchange.RetriesLeft());
     }
-    module.Destroy();
 
     if (count != 0)
         std::memcpy(reply, scratch.data(), replyLength);
     return count;
 }
 
-bool CLANDAPObj::HasAcceptedHeader(int count, unsigned short seq)
+bool CLANDAPObj::IsAnswerTo(const LANDAPHeader& reply, unsigned short seq)
 {
-    LANDAPHeader& reply = Packet().header;
-    return count >= 1 && reply.sequence.get() == seq && IsMACMatch(&reply.targetMAC);
+    MAC_ADDR from = reply.targetMAC;
+    return reply.sequence.get() == seq && IsMACMatch(&from);
 }
 
 int CLANDAPObj::ApplyGetRule(int count, unsigned short seq)
 {
-    if (!HasAcceptedHeader(count, seq) || Packet().header.errorCode.get() != LANDAP_ERR_SUCCESS)
+    const LANDAPHeader& reply = Packet().header;
+    if (count < 1 || !IsAnswerTo(reply, seq) || reply.errorCode.get() != LANDAP_ERR_SUCCESS)
         return -1;
     return 0;
 }
 
 int CLANDAPObj::ApplyActionRule(int count, unsigned short seq)
 {
-    if (!HasAcceptedHeader(count, seq))
+    if (count < 1 || !IsAnswerTo(Packet().header, seq))
         return -1;
     return ProcessResponse(&Packet());
 }
@@ -310,17 +344,42 @@ int CLANDAPObj::ProcessResponse(_LANDAPPacket* reply)
         return 1;
 
     uint16_t bodyLength = reply->header.bodyLength.get();
-    if (bodyLength == 16) {
+    if (bodyLength == sizeof(LANDAPActionResult)) {
+        const LANDAPActionResult& words = BodyOf<LANDAPActionResult>(*reply);
         lastResult.failureCode = 0;
-        lastResult.resultValue = static_cast<int32_t>(le::load32(reply->body + 4));
-        lastResult.waitTime = static_cast<int32_t>(le::load32(reply->body + 8));
+        lastResult.resultValue = static_cast<int32_t>(words.resultValue.get());
+        lastResult.waitTime = static_cast<int32_t>(words.waitTime.get());
         return 0;
     }
-    lastResult.failureCode = bodyLength == 4 ? static_cast<int32_t>(le::load32(reply->body)) : 0;
+    lastResult.failureCode = bodyLength == sizeof(LANDAPResultWord)
+                                 ? static_cast<int32_t>(BodyOf<LANDAPResultWord>(*reply).value.get())
+                                 : 0;
     lastResult.resultValue = 0;
     lastResult.waitTime = 0;
     return 1;
 }
+
+int CLANDAPObj::RunActionCommand(uint16_t command, unsigned short seq, const void* data,
+                                 unsigned size, unsigned long baseWait, unsigned short port)
+{
+    BuildRequest(command, seq, data, size);
+    return ApplyActionRule(Exchange(LANDAP_ACTION_REPLY_SIZE, baseWait, port), seq);
+}
+
+int CLANDAPObj::RunGetCommand(uint16_t command, unsigned short seq, void* body, unsigned size,
+                              BodyLength check, unsigned long baseWait, unsigned short port)
+{
+    BuildRequest(command, seq);
+    int count = Exchange(LANDAP_HEADER_SIZE + size, baseWait, port);
+    const _LANDAPPacket& reply = Packet();
+    if (ApplyGetRule(count, seq) != 0 ||
+        (check == BodyLength::Exact && reply.header.bodyLength.get() != size))
+        return -1;
+    std::memcpy(body, reply.body, size);
+    return 0;
+}
+
+// ---- Device information refresh and supported commands ----
 
 int CLANDAPObj::UpdateNetworkSetting(unsigned short seq)
 {
@@ -332,53 +391,40 @@ int CLANDAPObj::UpdateCameraInfo(unsigned short seq)
     LANDAPHeader request;
     BuildRequestHeader(&request, seq, LANDAP_CMD_DEVICE_INFO, macAddress, cameraIP,
                        LANDAP_REQUEST_MARK, 0);
-
-    CBCModule module;
     unsigned int bindAddress = intfAddress;
-    module.Create(&bindAddress, 0, 0);
+    CameraExchange exchange(&bindAddress, kBaseWait, kRefreshPassSends);
 
     _LANDAPPacket& reply = Packet();
-    unsigned long wait = kBaseWait + RandomAddition();
-    int retriesLeft = kRefreshRetries;
     int delivered = 0;
-    bool heard = false;
-    while (!heard) {
-        module.Send(reinterpret_cast<unsigned char*>(&request), LANDAP_HEADER_SIZE, nullptr,
-                    LANDAP_PORT, 0);
+    for (;;) {
+        exchange.Send(reinterpret_cast<unsigned char*>(&request), LANDAP_HEADER_SIZE,
+                      LANDAP_PORT);
         // Another camera's answer to its own request: listen again, without
         // sending, but only as long as one receive may last, so that a
         // stream of answers for other cameras cannot hold the refresh.
         auto listenUntil = std::chrono::steady_clock::now() +
-                           std::chrono::milliseconds(CBCModule::LongestReceiveMs(wait));
-        for (;;) {
-            delivered = module.Receive(wait, reply.bytes(), LANDAP_DEVICE_INFO_REPLY_SIZE, nullptr,
-                                       nullptr, nullptr);
-            if (delivered < 1 || MACEqual(reply.header.targetMAC, request.targetMAC) ||
-                std::chrono::steady_clock::now() >= listenUntil)
-                break;
-        }
-        if (delivered >= 1) {
-            heard = true;
-        } else if (retriesLeft > 0) {
-            --retriesLeft;
-            printf("Retry %d time\n", kRefreshRetries - retriesLeft);
-            wait += RandomGrowth();
+                           std::chrono::milliseconds(CBCModule::LongestReceiveMs(exchange.Wait()));
+        do {
+            delivered = exchange.Receive(reply.bytes(), LANDAP_DEVICE_INFO_REPLY_SIZE);
+        } while (delivered >= 1 && !MACEqual(reply.header.targetMAC, request.targetMAC) &&
+                 std::chrono::steady_clock::now() < listenUntil);
+        if (delivered >= 1)
+            break;
+        if (exchange.Retry()) {
+            printf("Retry %d time\n", kRefreshPassSends - 1 - exchange.RetriesLeft());
         } else if (request.errorCode.get() == LANDAP_REQUEST_MARK) {
             // Some cameras only answer a refresh that carries no request mark.
             request.errorCode.set(0);
-            wait = kBaseWait + RandomAddition();
-            retriesLeft = kRefreshRetries;
+            exchange.Schedule(kBaseWait, kRefreshPassSends);
         } else {
             break;
         }
     }
-    module.Destroy();
 
     // A reply cut short would leave older bytes in the body: only a whole
     // one is stored.
     if (delivered != static_cast<int>(LANDAP_DEVICE_INFO_REPLY_SIZE) ||
-        reply.header.bodyLength.get() != LANDAP_DEVICE_INFO_SIZE ||
-        reply.header.sequence.get() != seq || !IsMACMatch(&reply.header.targetMAC) ||
+        reply.header.bodyLength.get() != LANDAP_DEVICE_INFO_SIZE || !IsAnswerTo(reply.header, seq) ||
         reply.header.errorCode.get() != LANDAP_ERR_SUCCESS)
         return 0;
 
@@ -406,41 +452,32 @@ int CLANDAPObj::GetSupportedCommand(unsigned short* list, int* count, unsigned s
         return AnswerSupportedFromCache(list, count);
 
     // The warning was given above, also for an answer from the cache.
-    _LANDAPPacket& packet = Packet();
-    BuildDirectedHeader(LANDAP_CMD_SUPPORTED, seq, 0);
+    _LANDAPPacket& packet = BuildHeaderOnlyRequest(LANDAP_CMD_SUPPORTED, seq);
     unsigned short bodyLength = 0;
     MakeAuthField(packet.body, &bodyLength);
     packet.header.bodyLength.set(bodyLength);
 
-    unsigned long wait = kBaseWait + RandomAddition();
-    CBCModule module;
-    module.Create(nullptr, 0, 0);
-    unsigned char replyBuffer[kSupportedReplySize] = {};
-
+    CameraExchange exchange(nullptr, kBaseWait, kSupportedListSends);
+    unsigned char replyBuffer[LANDAP_SUPPORTED_REPLY_SIZE] = {};
     int received = 0;
-    for (int sends = 0; sends < kSupportedListSends; ++sends) {
-        if (sends > 0)
-            wait += RandomGrowth();
-        module.Send(packet.bytes(), packet.datagramLength(), nullptr, LANDAP_PORT, 0);
-        received = module.Receive(wait, replyBuffer, kSupportedReplySize, nullptr, nullptr, nullptr);
-        if (received != 0)
-            break;
-    }
-    module.Destroy();
+    do {
+        exchange.Send(packet.bytes(), packet.datagramLength(), LANDAP_PORT);
+        received = exchange.Receive(replyBuffer, sizeof replyBuffer);
+    } while (received == 0 && exchange.Retry());
     if (received <= 0)
         return -1;
 
-    const LANDAPHeader* reply = reinterpret_cast<const LANDAPHeader*>(replyBuffer);
-    uint16_t error = reply->errorCode.get();
-    MAC_ADDR replyMAC = reply->targetMAC;
-    if (error != LANDAP_ERR_SUCCESS || reply->sequence.get() != seq ||
-        !IsMACMatch(&replyMAC))
+    const LANDAPHeader& reply = *reinterpret_cast<const LANDAPHeader*>(replyBuffer);
+    uint16_t error = reply.errorCode.get();
+    if (error != LANDAP_ERR_SUCCESS || !IsAnswerTo(reply, seq))
         return error == LANDAP_ERR_NO_RETRY ? 3 : 2;
 
-    const unsigned maxEntries = (kSupportedReplySize - LANDAP_HEADER_SIZE) / 2;
-    unsigned entries = std::min<unsigned>(reply->bodyLength.get() / 2, maxEntries);
+    const LANDAPCommandList& codes =
+        *reinterpret_cast<const LANDAPCommandList*>(replyBuffer + LANDAP_HEADER_SIZE);
+    const unsigned maxEntries = sizeof codes.codes / sizeof codes.codes[0];
+    unsigned entries = std::min<unsigned>(reply.bodyLength.get() / 2, maxEntries);
     for (unsigned i = 0; i < entries; ++i) {
-        uint16_t code = le::load16(replyBuffer + LANDAP_HEADER_SIZE + 2 * i);
+        uint16_t code = codes.codes[i].get();
         if (code >= LANDAP_CMD_GET_ADV_NETWORK && code <= LANDAP_CMD_NETWORK_STATUS &&
             supportedCount < kMaxSupportedCommands)
             supportedCommands[supportedCount++] = code;
@@ -448,14 +485,14 @@ int CLANDAPObj::GetSupportedCommand(unsigned short* list, int* count, unsigned s
     return AnswerSupportedFromCache(list, count);
 }
 
+// ---- Basic settings and credentials ----
+
 int CLANDAPObj::SetCameraSetting(_LANDAP_Basic_Set* set, unsigned short seq)
 {
     _LANDAP_Basic_Set body = *set;
     body.flags1 = 0;  // the flag bytes are not transmitted
     body.flags2 = 0;
-    int count = ExchangeWithData(LANDAP_CMD_SET_BASIC, seq, &body, sizeof body,
-                                 LANDAP_ACTION_REPLY_SIZE, kBaseWait, LANDAP_PORT);
-    return ApplyActionRule(count, seq);
+    return RunActionCommand(LANDAP_CMD_SET_BASIC, seq, &body, sizeof body);
 }
 
 int CLANDAPObj::SetNetworkSetting(_NetworkSetting* setting, unsigned short seq)
@@ -480,29 +517,29 @@ int CLANDAPObj::ChangeAdminPassword(const char* user, const char* pass, unsigned
     // Without a new user name the camera keeps its current one.
     if (!user)
         std::memcpy(newPair, EncodedUser(), LANDAP_AUTH_SLOT_SIZE);
-    int count = ExchangeWithData(LANDAP_CMD_CHANGE_ADMIN, seq, newPair, sizeof newPair,
-                                 LANDAP_ACTION_REPLY_SIZE, kBaseWait, LANDAP_PORT);
-    return ApplyActionRule(count, seq);
+    return RunActionCommand(LANDAP_CMD_CHANGE_ADMIN, seq, newPair, sizeof newPair);
 }
 
 int CLANDAPObj::VerifyAuthorization(unsigned short seq)
 {
-    int count = ExchangeAuthOnly(LANDAP_CMD_VERIFY_AUTH, seq, LANDAP_VERIFY_REPLY_SIZE, kBaseWait,
-                                 LANDAP_PORT);
+    BuildRequest(LANDAP_CMD_VERIFY_AUTH, seq);
+    int count = Exchange(LANDAP_VERIFY_REPLY_SIZE);
     // Another camera's answer, or one to another request, says nothing
     // about the credentials held for this camera.
-    if (!HasAcceptedHeader(count, seq))
-        return -1;
     const _LANDAPPacket& reply = Packet();
+    if (count < 1 || !IsAnswerTo(reply.header, seq))
+        return -1;
     uint16_t error = reply.header.errorCode.get();
     if (error == LANDAP_ERR_NO_RETRY)
         return 3;
     if (error != LANDAP_ERR_SUCCESS)
         return 2;
-    if (reply.header.bodyLength.get() != 4)
+    if (reply.header.bodyLength.get() != sizeof(LANDAPResultWord))
         return -1;
-    return le::load32(reply.body) != 0 ? 0 : 2;
+    return BodyOf<LANDAPResultWord>(reply).value.get() != 0 ? 0 : 2;
 }
+
+// ---- Maintenance ----
 
 int CLANDAPObj::CommitSettings(unsigned short seq)
 {
@@ -519,15 +556,12 @@ int CLANDAPObj::FactoryResetCamera(unsigned short seq)
     return RunActionCommand(LANDAP_CMD_FACTORY_RESET, seq);
 }
 
+// ---- Advanced network settings and DDNS providers ----
+
 int CLANDAPObj::DoGetCameraAdvNetwork(_LANDAP_Get_AdvNetwork_Pack* pack, unsigned short seq)
 {
-    int count = ExchangeAuthOnly(LANDAP_CMD_GET_ADV_NETWORK, seq, kAdvNetworkReplySize, kBaseWait,
-                                 LANDAP_PORT);
-    const _LANDAPPacket& reply = Packet();
-    if (ApplyGetRule(count, seq) != 0 ||
-        reply.header.bodyLength.get() != sizeof(_LANDAP_Get_AdvNetwork_Pack))
+    if (RunGetCommand(LANDAP_CMD_GET_ADV_NETWORK, seq, pack, sizeof *pack, BodyLength::Exact) != 0)
         return -1;
-    std::memcpy(pack, reply.body, sizeof *pack);
     if (pack->providerListLength == 0)
         return 0;
 
@@ -557,9 +591,7 @@ int CLANDAPObj::GetDDNSProviderList(unsigned short seq)
 
 int CLANDAPObj::SetCameraAdvNetwork(_LANDAPAdvNetworkSettings* settings, unsigned short seq)
 {
-    int count = ExchangeWithData(LANDAP_CMD_SET_ADV_NETWORK, seq, settings, sizeof *settings,
-                                 LANDAP_ACTION_REPLY_SIZE, kBaseWait, LANDAP_PORT);
-    return ApplyActionRule(count, seq);
+    return RunActionCommand(LANDAP_CMD_SET_ADV_NETWORK, seq, settings, sizeof *settings);
 }
 
 int CLANDAPObj::NeedUpdateDDNSList()
@@ -611,43 +643,25 @@ int CLANDAPObj::GetDDNSProvider(int index, char* name)
     return static_cast<int>(length);
 }
 
+// ---- Date and time ----
+
 int CLANDAPObj::GetCameraDatetime(_LANDAPDatetime* datetime, unsigned short seq)
 {
-    int count = ExchangeAuthOnly(LANDAP_CMD_GET_DATETIME, seq, kDatetimeReplySize, kBaseWait,
-                                 LANDAP_PORT);
-    if (ApplyGetRule(count, seq) != 0)
-        return -1;
-    std::memcpy(datetime, Packet().body, sizeof *datetime);
-    return 0;
+    return RunGetCommand(LANDAP_CMD_GET_DATETIME, seq, datetime, sizeof *datetime);
 }
 
 int CLANDAPObj::SetCameraDatetime(_LANDAPDatetime* datetime, unsigned short seq)
 {
     _LANDAPDatetime data = *datetime;
     std::memset(data.reserved, 0, sizeof data.reserved);
-    int count = ExchangeWithData(LANDAP_CMD_SET_DATETIME, seq, &data, sizeof data,
-                                 LANDAP_ACTION_REPLY_SIZE, kBaseWait, LANDAP_PORT);
-    return ApplyActionRule(count, seq);
+    return RunActionCommand(LANDAP_CMD_SET_DATETIME, seq, &data, sizeof data);
 }
 
-int CLANDAPObj::ExchangeHeaderOnly(uint16_t command, unsigned short seq, unsigned int replyLength,
-                                   unsigned long baseWait, unsigned short port)
-{
-    _LANDAPPacket& packet = Packet();
-    BuildDirectedHeader(command, seq, 0);
-    return CommitData(&packet, packet.bytes(), replyLength, baseWait, 1, port);
-}
+// ---- Wireless settings and capability ----
 
 int CLANDAPObj::DoGetCameraWireless(_LANDAP_Get_Wireless_Pack* pack, unsigned short seq)
 {
-    int count = ExchangeAuthOnly(LANDAP_CMD_GET_WIRELESS, seq, kWirelessReplySize, kBaseWait,
-                                 LANDAP_PORT);
-    const _LANDAPPacket& reply = Packet();
-    if (ApplyGetRule(count, seq) != 0 ||
-        reply.header.bodyLength.get() != sizeof(_LANDAP_Get_Wireless_Pack))
-        return -1;
-    std::memcpy(pack, reply.body, sizeof *pack);
-    return 0;
+    return RunGetCommand(LANDAP_CMD_GET_WIRELESS, seq, pack, sizeof *pack, BodyLength::Exact);
 }
 
 int CLANDAPObj::GetCameraWireless(_LANDAPWirelessSettings* settings, unsigned short seq)
@@ -674,27 +688,20 @@ int CLANDAPObj::GetCameraWirelessCap(_LANDAPWirelessCapability* cap, unsigned sh
 
 int CLANDAPObj::SetCameraWireless(_LANDAPWirelessSettings* settings, unsigned short seq)
 {
-    int count = ExchangeWithData(LANDAP_CMD_SET_WIRELESS, seq, settings, sizeof *settings,
-                                 LANDAP_ACTION_REPLY_SIZE, kBaseWait, LANDAP_PORT);
-    return ApplyActionRule(count, seq);
+    return RunActionCommand(LANDAP_CMD_SET_WIRELESS, seq, settings, sizeof *settings);
 }
 
 int CLANDAPObj::GetCameraSimpleWireless(_LANDAPSimpleWireless* simple, unsigned short seq)
 {
-    int count = ExchangeAuthOnly(LANDAP_CMD_GET_SIMPLE_WIRELESS, seq, kSimpleWirelessReplySize,
-                                 kBaseWait, LANDAP_PORT);
-    if (ApplyGetRule(count, seq) != 0)
-        return -1;
-    std::memcpy(simple, Packet().body, sizeof *simple);
-    return 0;
+    return RunGetCommand(LANDAP_CMD_GET_SIMPLE_WIRELESS, seq, simple, sizeof *simple);
 }
 
 int CLANDAPObj::SetCameraSimpleWireless(_LANDAPSimpleWireless* simple, unsigned short seq)
 {
-    int count = ExchangeWithData(LANDAP_CMD_SET_SIMPLE_WIRELESS, seq, simple, sizeof *simple,
-                                 LANDAP_ACTION_REPLY_SIZE, kBaseWait, LANDAP_PORT);
-    return ApplyActionRule(count, seq);
+    return RunActionCommand(LANDAP_CMD_SET_SIMPLE_WIRELESS, seq, simple, sizeof *simple);
 }
+
+// ---- Site survey and association status ----
 
 int CLANDAPObj::InitWirelessSiteSurvey(unsigned short seq)
 {
@@ -707,14 +714,12 @@ int CLANDAPObj::TakeSurveyDatagram(const unsigned char* datagram, int received,
 {
     if (received < static_cast<int>(LANDAP_HEADER_SIZE))
         return 0;
-    const LANDAPHeader* header = reinterpret_cast<const LANDAPHeader*>(datagram);
-    MAC_ADDR from = header->targetMAC;
-    if (header->errorCode.get() != LANDAP_ERR_SUCCESS || header->sequence.get() != seq ||
-        !IsMACMatch(&from))
+    const LANDAPHeader& header = *reinterpret_cast<const LANDAPHeader*>(datagram);
+    if (header.errorCode.get() != LANDAP_ERR_SUCCESS || !IsAnswerTo(header, seq))
         return 0;
     // The station count and the marker come from bodyLength: a body too
     // short for the trailer, or longer than what arrived, cannot be read.
-    unsigned bodyLength = header->bodyLength.get();
+    unsigned bodyLength = header.bodyLength.get();
     unsigned length = LANDAP_HEADER_SIZE + bodyLength;
     if (bodyLength < LANDAP_SURVEY_TRAILER_SIZE || length > static_cast<unsigned>(received))
         return 0;
@@ -735,24 +740,19 @@ int CLANDAPObj::GetWirelessSiteSurInfo(_LANDAPWirelessStation* list, int& count,
 {
     if (!list)
         return -1;
-    _LANDAPPacket& packet = BuildAuthOnlyRequest(LANDAP_CMD_SITE_SURVEY, seq);
+    _LANDAPPacket& packet = BuildRequest(LANDAP_CMD_SITE_SURVEY, seq);
 
     // The camera may spread its stations over several datagrams; they are
     // collected here, in arrival order, until one says it is the last.
     std::vector<_LANDAPWirelessStation> stations;
-    CBCModule module;
-    module.Create(nullptr, 0, 0);
-    unsigned long wait = kBaseWait + RandomAddition();
+    CameraExchange exchange(nullptr, kBaseWait, kSurveySends);
     std::vector<unsigned char> gathered(LANDAP_SURVEY_REPLY_SIZE);
-
     int received = 0;
-    for (int sends = 0; sends < kSurveySends && received <= 0; ++sends) {
-        if (sends > 0)
-            wait += RandomGrowth();
-        module.Send(packet.bytes(), packet.datagramLength(), nullptr, LANDAP_PORT, 0);
-        received = module.Receive(wait, gathered.data(), LANDAP_SURVEY_REPLY_SIZE, nullptr,
-                                  nullptr, nullptr);
-    }
+    do {
+        exchange.Send(packet.bytes(), packet.datagramLength(), LANDAP_PORT);
+        received = exchange.Receive(gathered.data(), LANDAP_SURVEY_REPLY_SIZE);
+    } while (received <= 0 && exchange.Retry());
+
     bool failed = received <= 0;
     bool more = true;
     // The network may deliver a datagram twice: a copy of one already taken
@@ -777,12 +777,10 @@ int CLANDAPObj::GetWirelessSiteSurInfo(_LANDAPWirelessStation* list, int& count,
             offset += used;
         }
         if (!failed && more) {
-            received = module.Receive(wait, gathered.data(), LANDAP_SURVEY_REPLY_SIZE, nullptr,
-                                      nullptr, nullptr);
+            received = exchange.Receive(gathered.data(), LANDAP_SURVEY_REPLY_SIZE);
             failed = received <= 0;
         }
     }
-    module.Destroy();
     if (failed)
         return -1;
 
@@ -800,38 +798,26 @@ int CLANDAPObj::GetWirelessSiteSurInfo(_LANDAPWirelessStation* list, int& count,
 int CLANDAPObj::GetWirelessAssociatedStatus(_tLANDAP_Wireless_AssociatedStatus* status,
                                             unsigned short seq)
 {
-    int count = ExchangeAuthOnly(LANDAP_CMD_ASSOCIATED_STATUS, seq, kAssociatedStatusReplySize,
-                                 kBaseWait, LANDAP_PORT);
-    if (ApplyGetRule(count, seq) != 0)
-        return -1;
-    std::memcpy(status, Packet().body, sizeof *status);
-    return 0;
+    return RunGetCommand(LANDAP_CMD_ASSOCIATED_STATUS, seq, status, sizeof *status);
 }
+
+// ---- Network status and the Tilvo service ----
 
 int CLANDAPObj::QueryNetworkStatus(_LANDAPNetworkStatus* status, unsigned short seq)
 {
-    int count = ExchangeAuthOnly(LANDAP_CMD_NETWORK_STATUS, seq, kNetworkStatusReplySize,
-                                 kBaseWait, LANDAP_PORT);
-    if (ApplyGetRule(count, seq) != 0)
-        return -1;
-    std::memcpy(status, Packet().body, sizeof *status);
-    return 0;
+    return RunGetCommand(LANDAP_CMD_NETWORK_STATUS, seq, status, sizeof *status);
 }
 
 int CLANDAPObj::QueryTilvoURL(_TILVOURL* url, unsigned short seq)
 {
-    int count = ExchangeAuthOnly(LANDAP_CMD_TILVO_URL, seq, kTilvoURLReplySize, kServiceBaseWait,
-                                 LANDAP_SERVICE_PORT);
-    if (ApplyGetRule(count, seq) != 0)
-        return -1;
-    std::memcpy(url, Packet().body, sizeof *url);
-    return 0;
+    return RunGetCommand(LANDAP_CMD_TILVO_URL, seq, url, sizeof *url, BodyLength::Any,
+                         kServiceBaseWait, LANDAP_SERVICE_PORT);
 }
 
 int CLANDAPObj::RunTilvoStateQuery(uint16_t command, unsigned short seq, void* body, unsigned size)
 {
-    int count = ExchangeHeaderOnly(command, seq, kTilvoStateReplySize, kServiceBaseWait,
-                                   LANDAP_SERVICE_PORT);
+    BuildHeaderOnlyRequest(command, seq);
+    int count = Exchange(kTilvoStateReplySize, kServiceBaseWait, LANDAP_SERVICE_PORT);
     if (count <= 0)
         return kNothingReceived;
     std::memcpy(body, Packet().body, size);
@@ -852,7 +838,6 @@ int CLANDAPObj::EnableTilvo(_TILVOEnable* enable, unsigned short seq)
 {
     _TILVOEnable data = {};
     data.enableFlag = enable->enableFlag;  // the rest goes out as zeros
-    int count = ExchangeWithData(LANDAP_CMD_TILVO_ENABLE, seq, &data, sizeof data,
-                                 LANDAP_ACTION_REPLY_SIZE, kServiceBaseWait, LANDAP_SERVICE_PORT);
-    return ApplyActionRule(count, seq);
+    return RunActionCommand(LANDAP_CMD_TILVO_ENABLE, seq, &data, sizeof data, kServiceBaseWait,
+                            LANDAP_SERVICE_PORT);
 }

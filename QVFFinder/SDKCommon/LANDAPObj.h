@@ -24,16 +24,36 @@ public:
     CLANDAPObj();
     ~CLANDAPObj() override;
 
+    // The camera's device information, as its discovery reply or latest
+    // refresh carried it.
     int AssignInitData(unsigned char* body, unsigned long length, MAC_ADDR* mac,
                        unsigned int* localAddr) override;
-    void SetAuthentication(const char* user, const char* password) override;
-    int UpdateNetworkSetting(unsigned short seq) override;
-    int VerifyAuthorization(unsigned short seq) override;
-    int ChangeAdminPassword(const char* user, const char* password, unsigned short seq) override;
-    int SetNetworkSetting(_NetworkSetting* setting, unsigned short seq) override;
+    void StoreCamInfo(_LANDAP_Device_Info* info);
+    const _LANDAP_Device_Info& DeviceInfo() const { return deviceInfo; }
 
-    // Basic settings
+    // Credentials, held as text and as the Base64 that requests carry.
+    void SetAuthentication(const char* user, const char* password) override;
+    void MakeAuthField(unsigned char* field, unsigned short* length);
+    static void EncodeAuthValue(unsigned char* block, const char* user, const char* password);
+
+    // The directed exchange and the action reply rule, which leaves the
+    // camera's result words in the last command result.
+    int CommitData(_LANDAPPacket* request, unsigned char* reply, unsigned int replyLength,
+                   unsigned long baseWait, int retry, unsigned short port);
+    int ProcessResponse(_LANDAPPacket* reply);
+    const _CmdResult& LastResult() const { return lastResult; }
+    void ClearLastResult() { lastResult = _CmdResult{}; }
+
+    // Device information refresh and the supported command list.
+    int UpdateNetworkSetting(unsigned short seq) override;
+    int UpdateCameraInfo(unsigned short seq);
+    int GetSupportedCommand(unsigned short* list, int* count, unsigned short seq);
+
+    // Basic settings and credentials
     int SetCameraSetting(_LANDAP_Basic_Set* set, unsigned short seq);
+    int SetNetworkSetting(_NetworkSetting* setting, unsigned short seq) override;
+    int ChangeAdminPassword(const char* user, const char* password, unsigned short seq) override;
+    int VerifyAuthorization(unsigned short seq) override;
 
     // Maintenance
     int CommitSettings(unsigned short seq);
@@ -78,51 +98,42 @@ public:
     int TilvoQueryProcState(_TILVOProcStatus* state, unsigned short seq);
     int EnableTilvo(_TILVOEnable* enable, unsigned short seq);
 
-    void StoreCamInfo(_LANDAP_Device_Info* info);
-
-    // Credentials
-    void MakeAuthField(unsigned char* field, unsigned short* length);
-    static void EncodeAuthValue(unsigned char* block, const char* user, const char* password);
-
-    // The directed exchange and its reply rules
-    int CommitData(_LANDAPPacket* request, unsigned char* reply, unsigned int replyLength,
-                   unsigned long baseWait, int retry, unsigned short port);
-    int ProcessResponse(_LANDAPPacket* reply);
-    int UpdateCameraInfo(unsigned short seq);
-    int GetSupportedCommand(unsigned short* list, int* count, unsigned short seq);
-
-    const _LANDAP_Device_Info& DeviceInfo() const { return deviceInfo; }
-    const _CmdResult& LastResult() const { return lastResult; }
-    void ClearLastResult() { lastResult = _CmdResult{}; }
-
 protected:
     // The packet buffer, made on first use: a camera that is only listed
     // never needs its 64 KiB.
     _LANDAPPacket& Packet();
 
+    // Whether a reply answers this camera's request numbered `seq`: the
+    // one test every reply meets before it is judged.
+    bool IsAnswerTo(const LANDAPHeader& reply, unsigned short seq);
+
     void WarnIfNoCredentials(uint16_t command);
-    // Fills the header of a directed request in the packet buffer.
-    void BuildDirectedHeader(uint16_t command, unsigned short seq, uint16_t bodyLength);
-    // Builds a request whose body is only the authentication field.
-    _LANDAPPacket& BuildAuthOnlyRequest(uint16_t command, unsigned short seq);
-    // Sends a request whose body is only the authentication field.
-    int ExchangeAuthOnly(uint16_t command, unsigned short seq, unsigned int replyLength,
-                         unsigned long baseWait, unsigned short port);
-    // Sends a request whose body is the authentication field followed by data.
-    int ExchangeWithData(uint16_t command, unsigned short seq, const void* data, unsigned size,
-                         unsigned int replyLength, unsigned long baseWait, unsigned short port);
-    // Sends a request with no body at all.
-    int ExchangeHeaderOnly(uint16_t command, unsigned short seq, unsigned int replyLength,
-                           unsigned long baseWait, unsigned short port);
-    // An authenticated command without data, judged by the action rule.
-    int RunActionCommand(uint16_t command, unsigned short seq);
-    // Sends a header-only Tilvo query and copies the reply body out.
+    // Builds a request in the packet buffer: the directed header, then the
+    // authentication field and `size` bytes of data, or no body at all.
+    _LANDAPPacket& BuildRequest(uint16_t command, unsigned short seq, const void* data = nullptr,
+                                unsigned size = 0);
+    _LANDAPPacket& BuildHeaderOnlyRequest(uint16_t command, unsigned short seq);
+    // Exchanges the request in the packet buffer; the reply overwrites it.
+    int Exchange(unsigned int replyLength, unsigned long baseWait = kBaseWait,
+                 unsigned short port = LANDAP_PORT);
+    // An authenticated command judged by the action rule.
+    int RunActionCommand(uint16_t command, unsigned short seq, const void* data = nullptr,
+                         unsigned size = 0, unsigned long baseWait = kBaseWait,
+                         unsigned short port = LANDAP_PORT);
+    // Whether a get reply's bodyLength must be the record's size; without
+    // that check a short body is read as if padded with zeros.
+    enum class BodyLength { Any, Exact };
+    // An authenticated read judged by the get rule; the first `size` bytes
+    // of the reply's body are copied to `body`.
+    int RunGetCommand(uint16_t command, unsigned short seq, void* body, unsigned size,
+                      BodyLength check = BodyLength::Any, unsigned long baseWait = kBaseWait,
+                      unsigned short port = LANDAP_PORT);
+    // A header-only Tilvo query; the reply body is copied out.
     int RunTilvoStateQuery(uint16_t command, unsigned short seq, void* body, unsigned size);
     // Appends the stations of the survey datagram at `datagram` and returns
     // its length, or 0 when it is rejected.
     int TakeSurveyDatagram(const unsigned char* datagram, int received, unsigned short seq,
                            std::vector<_LANDAPWirelessStation>& stations, bool& more);
-    bool HasAcceptedHeader(int count, unsigned short seq);
     int ApplyGetRule(int count, unsigned short seq);
     int ApplyActionRule(int count, unsigned short seq);
     int AnswerSupportedFromCache(unsigned short* list, int* count);

@@ -1,3 +1,4 @@
+// The discovery target address and the builder of a request header.
 #include "LANDAPPacket.h"
 
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "ByteOrder.h"
-#include "QVFLANFinderLib.h"  // MAC_ADDR
+#include "QVFFinderTypes.h"  // MAC_ADDR
 
 constexpr uint16_t LANDAP_REQUEST_MAGIC = 0xFDFD;
 constexpr uint16_t LANDAP_REPLY_MAGIC = 0xFEEE;
@@ -182,9 +182,39 @@ static_assert(offsetof(_LANDAP_Device_Info, cameraName) + sizeof(_LANDAP_Basic_S
 // authentication field.
 constexpr unsigned LANDAP_CHANGE_ADMIN_BODY_SIZE = 2 * LANDAP_AUTH_FIELD_SIZE;  // 256
 
+// The body of an action reply: the camera's result words. Only the middle
+// two are used.
+struct LANDAPActionResult {
+    Le32 word0;
+    Le32 resultValue;
+    Le32 waitTime;  // milliseconds the caller waits after a success
+    Le32 word3;
+};
+
+static_assert(sizeof(LANDAPActionResult) == 16, "an action result is 16 bytes");
+static_assert(offsetof(LANDAPActionResult, resultValue) == 4, "action result layout");
+static_assert(offsetof(LANDAPActionResult, waitTime) == 8, "action result layout");
+
+// A body of one word: an action reply's refusal code, or the credential
+// check's answer (non-zero: accepted).
+struct LANDAPResultWord {
+    Le32 value;
+};
+
+static_assert(sizeof(LANDAPResultWord) == 4, "a result word is 4 bytes");
+
 // Reply sizes the commands wait for, header included.
-constexpr unsigned LANDAP_ACTION_REPLY_SIZE = LANDAP_HEADER_SIZE + 16;  // 38
-constexpr unsigned LANDAP_VERIFY_REPLY_SIZE = LANDAP_HEADER_SIZE + 4;   // 26
+constexpr unsigned LANDAP_ACTION_REPLY_SIZE = LANDAP_HEADER_SIZE + sizeof(LANDAPActionResult);  // 38
+constexpr unsigned LANDAP_VERIFY_REPLY_SIZE = LANDAP_HEADER_SIZE + sizeof(LANDAPResultWord);    // 26
+
+// The supported command list reply: the codes, two bytes each, as many as
+// its 262 bytes hold.
+constexpr unsigned LANDAP_SUPPORTED_REPLY_SIZE = 262;
+struct LANDAPCommandList {
+    Le16 codes[(LANDAP_SUPPORTED_REPLY_SIZE - LANDAP_HEADER_SIZE) / 2];
+};
+
+static_assert(sizeof(LANDAPCommandList) == 240, "a command list holds 120 codes");
 
 // Advanced network settings: the data of command 0xA7 and the start of the
 // 0xA6 reply body.

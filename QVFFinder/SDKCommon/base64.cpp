@@ -1,3 +1,4 @@
+// Base64 (RFC 4648, standard alphabet) for the credentials requests carry.
 #include "base64.h"
 
 namespace {

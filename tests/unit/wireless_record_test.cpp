@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "LANCamFinder.h"
+#include "ExportedRecords.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(WirelessRecord, WrittenOptionsArePackedIntoTheirNibbles)
 {
     for (const OptionsCase& c : kWrittenOptions) {
         _LANDAPWirelessSettings out;
-        CLANCamFinder::UnwrapWirelessSettings(&out, ExportedWithOptions(c.options));
+        out = exported::UnwrapWirelessSettings(ExportedWithOptions(c.options));
         EXPECT_EQ(out.packedOptions.get(), c.packed) << c.what;
     }
 }
@@ -49,7 +49,7 @@ TEST(WirelessRecord, ReadOptionsComeFromTheirNibblesAndTheTopBitsAreNotReported)
     _LANDAPWirelessSettings in = {};
     in.packedOptions.set(0xF7654321);
     _QVFWirelessSettings out = {};
-    CLANCamFinder::WrapWirelessSettings(&out, in);
+    exported::WrapWirelessSettings(&out, in);
     const int32_t read[7] = {out.option0, out.option1, out.option2, out.option3,
                              out.option4, out.option5, out.option6};
     for (int i = 0; i < 7; ++i)
@@ -62,14 +62,14 @@ TEST(WirelessRecord, SettingBytesAreZeroExtendedAndCutToEightBits)
     camera.settingA = 0xF0;
     camera.settingB = 0x80;
     _QVFWirelessSettings read = {};
-    CLANCamFinder::WrapWirelessSettings(&read, camera);
+    exported::WrapWirelessSettings(&read, camera);
     EXPECT_EQ(read.settingA, 240);
     EXPECT_EQ(read.settingB, 128);
 
     read.settingA = 0x1FF;
     read.settingB = -1;
     _LANDAPWirelessSettings written;
-    CLANCamFinder::UnwrapWirelessSettings(&written, read);
+    written = exported::UnwrapWirelessSettings(read);
     EXPECT_EQ(written.settingA, 0xFF);
     EXPECT_EQ(written.settingB, 0xFF);
 }
@@ -81,7 +81,7 @@ TEST(WirelessRecord, SimpleBIsTheOneSignedByte)
     camera.simpleB = static_cast<int8_t>(0xF0);
     camera.simpleC = 0xF0;
     _QVFSimpleWireless read = {};
-    CLANCamFinder::WrapSimpleWireless(&read, camera);
+    exported::WrapSimpleWireless(&read, camera);
     EXPECT_EQ(read.simpleA, 240);
     EXPECT_EQ(read.simpleB, -16);
     EXPECT_EQ(read.simpleC, 240);
@@ -90,7 +90,7 @@ TEST(WirelessRecord, SimpleBIsTheOneSignedByte)
         _QVFSimpleWireless in = {};
         in.simpleB = value;
         _LANDAPSimpleWireless written;
-        CLANCamFinder::UnwrapSimpleWireless(&written, in);
+        written = exported::UnwrapSimpleWireless(in);
         uint8_t byte;
         std::memcpy(&byte, &written.simpleB, 1);
         EXPECT_EQ(byte, 0xF0) << value;
@@ -104,7 +104,7 @@ TEST(WirelessRecord, ReadTextKeepsTheCallersBytesAfterItsTerminator)
     std::memset(camera.passphrase, 'p', sizeof camera.passphrase);  // no terminator
     _QVFWirelessSettings read;
     std::memset(&read, 0xCC, sizeof read);
-    CLANCamFinder::WrapWirelessSettings(&read, camera);
+    exported::WrapWirelessSettings(&read, camera);
 
     EXPECT_STREQ(read.ssid, "home");
     EXPECT_EQ(static_cast<uint8_t>(read.ssid[5]), 0xCC);
@@ -119,7 +119,7 @@ TEST(WirelessRecord, WrittenTextIsCutToTheCamerasFieldAndZeroPadded)
     std::strcpy(in.ssid, "yard");
     std::memset(in.key, 'k', sizeof in.key);  // 68 characters, no terminator
     _LANDAPSimpleWireless written;
-    CLANCamFinder::UnwrapSimpleWireless(&written, in);
+    written = exported::UnwrapSimpleWireless(in);
 
     EXPECT_EQ(std::string(written.ssid, sizeof written.ssid), "yard" + std::string(32, '\0'));
     EXPECT_EQ(std::string(written.key, sizeof written.key), std::string(66, 'k') + '\0');
