@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "LibraryFinder.h"
-#include "OrvaneAppDelegate.h"
 #include "core/BridgeCall.h"
 #include "core/CameraSearch.h"
 #include "core/PageLocation.h"
@@ -34,6 +33,7 @@ struct _HTMLControl {
     guint tCheckComplete;        // source id of the completion poll; 0 when none
     int viewWidth, viewHeight;   // set by the page; 0 while the view fills the window
     GtkWindow* aboutPanel;       // made when first shown; GTK keeps it
+    std::string* aboutVersion;   // the application's version, as the about panel shows it
     SearchState* searchState;
 };
 
@@ -107,13 +107,18 @@ gboolean html_control_place_web_view(HTMLControl* self, GtkWidget* view, GdkRect
     return TRUE;
 }
 
+void html_control_set_version(HTMLControl* self, const std::string& shortVersion)
+{
+    delete self->aboutVersion;
+    self->aboutVersion = new std::string(AboutVersionText(shortVersion));
+}
+
 void html_control_order_front_standard_about_panel(HTMLControl* self)
 {
     if (!self->aboutPanel) {
-        auto* app = ORVANE_APP_DELEGATE(g_application_get_default());
-        const std::string version = AboutVersionText(orvane_app_delegate_get_bundle(app).shortVersion);
+        const char* version = self->aboutVersion ? self->aboutVersion->c_str() : "";
         self->aboutPanel = GTK_WINDOW(g_object_new(
-            GTK_TYPE_ABOUT_DIALOG, "program-name", "Orvane Setup Wizard", "version", version.c_str(),
+            GTK_TYPE_ABOUT_DIALOG, "program-name", "Orvane Setup Wizard", "version", version,
             "comments", "Finds your Orvane camera on the local network and opens its web page.",
             "logo-icon-name", ORVANE_APP_ID, "transient-for", wizardWindow(self), "hide-on-close", TRUE,
             nullptr));
@@ -292,6 +297,7 @@ static void html_control_finalize(GObject* object)
     auto* self = HTML_CONTROL(object);
     if (self->tCheckComplete) g_source_remove(self->tCheckComplete);
     delete self->searchState;
+    delete self->aboutVersion;
     G_OBJECT_CLASS(html_control_parent_class)->finalize(object);
 }
 

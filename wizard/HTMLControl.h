@@ -17,6 +17,8 @@ G_DECLARE_FINAL_TYPE(HTMLControl, html_control, HTML, CONTROL, GObject)
 // before the interface file is loaded.
 void html_control_prepare_web_context(const AppBundle& bundle);
 
+// The version the about panel shows, from the application's bundle.
+void html_control_set_version(HTMLControl* self, const std::string& shortVersion);
 void html_control_order_front_standard_about_panel(HTMLControl* self);
 // Ends the process with status 0.
 [[noreturn]] void html_control_close_wizard(HTMLControl* self);

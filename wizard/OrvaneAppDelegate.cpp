@@ -74,6 +74,7 @@ static void orvane_app_delegate_startup(GApplication* app)
     g_object_unref(scope);
     gtk_builder_add_from_resource(self->builder, "/org/orvane/Wizard/OrvaneWizard.ui", nullptr);
 
+    html_control_set_version(htmlControl(self), self->bundle->shortVersion);
     self->window = GTK_WINDOW(gtk_builder_get_object(self->builder, "window"));
     gtk_window_set_application(self->window, GTK_APPLICATION(app));
 }

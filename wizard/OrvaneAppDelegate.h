@@ -8,8 +8,6 @@
 
 G_BEGIN_DECLS
 
-#define ORVANE_APP_ID "org.orvane.Wizard"
-
 #define ORVANE_TYPE_APP_DELEGATE (orvane_app_delegate_get_type())
 G_DECLARE_FINAL_TYPE(OrvaneAppDelegate, orvane_app_delegate, ORVANE, APP_DELEGATE, GtkApplication)
 

@@ -6,6 +6,9 @@
 
 #include <string>
 
+// The application's id, which also names its icon.
+#define ORVANE_APP_ID "org.orvane.Wizard"
+
 struct AppBundle {
     std::string resourcesFolder;
     std::string bridgeFolder;
