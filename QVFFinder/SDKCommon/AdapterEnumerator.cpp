@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Diagnostics.h"
+
 namespace {
 
 constexpr int kFieldSize = 64;
@@ -54,7 +56,7 @@ void CAdapterEnumerator::Refresh()
 
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) {
-        printf("get_if_name: getifaddrs() failed! \n");
+        Diagnose("get_if_name: getifaddrs() failed! \n");
         return;
     }
 
@@ -99,7 +101,7 @@ void CAdapterEnumerator::FillINetDataToInfo(sockaddr_in* addr, char* buf, int le
         return;
     std::memset(buf, 0, static_cast<size_t>(len));
     if (!inet_ntop(AF_INET, &addr->sin_addr, buf, static_cast<socklen_t>(len)))
-        perror("[CAdapterEnumerator::FillNetDataToInf]inet_ntop conversion failed!!!\n");
+        DiagnoseSystemError("[CAdapterEnumerator::FillNetDataToInf]inet_ntop conversion failed!!!\n");
 }
 
 int CAdapterEnumerator::GetAdapterNum()

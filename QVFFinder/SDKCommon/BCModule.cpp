@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "ByteOrder.h"
+#include "Diagnostics.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ int CBCModule::Create(unsigned int* localAddr, unsigned short port, int noBroadc
 
     int rc = bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
     if (rc != 0) {
-        printf("socket bind error: %d!, errno = %d\n", rc, errno);
+        Diagnose("socket bind error: %d!, errno = %d\n", rc, errno);
         close(fd);
         socketFd = -1;
         return -1;
@@ -190,7 +191,7 @@ int CBCModule::Create(unsigned int* localAddr, unsigned short port, int noBroadc
     std::memset(&bound, 0, sizeof bound);
     getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &boundLen);
     boundPort = ntohs(bound.sin_port);
-    printf("Real binding addr and port: %s, %u\n", inet_ntoa(bound.sin_addr), boundPort);
+    Diagnose("Real binding addr and port: %s, %u\n", inet_ntoa(bound.sin_addr), boundPort);
 
     if (!noBroadcast) {
         int on = 1;
@@ -229,7 +230,7 @@ int CBCModule::Send(unsigned char* data, unsigned long length, unsigned int* des
     ssize_t sent = sendto(fd, data, length, 0, reinterpret_cast<sockaddr*>(&dest), sizeof dest);
     int result = static_cast<int>(sent);
     if (result < 0)
-        printf("sendto iRet = %d, errno = %d\n", result, errno);
+        Diagnose("sendto iRet = %d, errno = %d\n", result, errno);
 
     if (oneShotFd != -1)
         close(oneShotFd);
@@ -301,12 +302,12 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
         const unsigned long long now = NowMs();
         if (ready == 0) {
             if (stopRequested) {
-                fprintf(stderr, "Socket receiving data has been terminated\n");
+                DiagnoseError("Socket receiving data has been terminated\n");
                 break;
             }
             lastIdle = now - start;
         } else if (ready < 0) {
-            printf("select socket errno = %d\n", errno);
+            Diagnose("select socket errno = %d\n", errno);
             result = -1;
             break;
         } else {
@@ -321,7 +322,7 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
             }
             mayBeQueued = got >= 0;
             if (got < 0) {
-                printf("socket recv error! GetLastError()=%d\n", errno);
+                Diagnose("socket recv error! GetLastError()=%d\n", errno);
                 result = -1;
                 break;
             }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "BCModule.h"
+#include "Diagnostics.h"
 
 CLANDAPMgr::CLANDAPMgr() {}
 
@@ -51,14 +52,14 @@ int CLANDAPMgr::DoFoundCamera(unsigned char* data, unsigned long length, sockadd
     // A datagram that is no reply to this search does not count, so a
     // stream of them neither answers the search nor keeps it running.
     if (length < LANDAP_HEADER_SIZE) {
-        printf("Unknown packet received from addr: %s\n", from);
+        Diagnose("Unknown packet received from addr: %s\n", from);
         return 0;
     }
     LANDAPHeader* reply = reinterpret_cast<LANDAPHeader*>(data);
     unsigned bodyLength = reply->bodyLength.get();
     unsigned received = static_cast<unsigned>(length - LANDAP_HEADER_SIZE);
     if (bodyLength != received) {
-        printf("Immature packet received from addr: %s, expect body: %u, only: %u\n", from,
+        Diagnose("Immature packet received from addr: %s, expect body: %u, only: %u\n", from,
                bodyLength, received);
         return 0;
     }
@@ -66,7 +67,7 @@ int CLANDAPMgr::DoFoundCamera(unsigned char* data, unsigned long length, sockadd
         reply->command.get() != LANDAP_CMD_DEVICE_INFO ||
         reply->protoVersion.get() != LANDAP_PROTO_VERSION ||
         reply->sequence.get() != nextSequence || reply->errorCode.get() != LANDAP_ERR_SUCCESS) {
-        printf("Bad packet received from addr: %s, Error code: %u\n", from,
+        Diagnose("Bad packet received from addr: %s, Error code: %u\n", from,
                static_cast<unsigned>(reply->errorCode.get()));
         return 0;
     }

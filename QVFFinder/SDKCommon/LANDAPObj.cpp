@@ -13,8 +13,9 @@
 #include <new>
 #include <vector>
 
-#include "BCModule.h"
 #include "base64.h"
+#include "BCModule.h"
+#include "Diagnostics.h"
 
 namespace {
 
@@ -253,7 +254,7 @@ void CLANDAPObj::WarnIfNoCredentials(uint16_t command)
     else if (WarnsWhenBothMissing(command))
         warn = userMissing && passwordMissing;
     if (warn)
-        printf("Authentication information does not exist!\n");
+        Diagnose("Authentication information does not exist!\n");
 }
 
 // ---- The directed exchange and its reply rules ----
@@ -298,12 +299,12 @@ int CLANDAPObj::CommitData(_LANDAPPacket* request, unsigned char* reply, unsigne
     for (;;) {
         exchange.Send(request->bytes(), request->datagramLength(), port);
         count = exchange.Receive(scratch.data(), replyLength);
-        printf("Commit Data result:  %d bytes!\n", count);
+        Diagnose("Commit Data result:  %d bytes!\n", count);
         if (count == static_cast<int>(replyLength))
             break;
         if (retry != 1 || got->errorCode.get() == LANDAP_ERR_NO_RETRY || !exchange.Retry())
             break;
-        printf("Get iRet=%d != nRcvSize=%d, so Retry : last iRetry=%d\n", count,
+        Diagnose("Get iRet=%d != nRcvSize=%d, so Retry : last iRetry=%d\n", count,
                static_cast<int>(replyLength), exchange.RetriesLeft());
     }
 
@@ -411,7 +412,7 @@ int CLANDAPObj::UpdateCameraInfo(unsigned short seq)
         if (delivered >= 1)
             break;
         if (exchange.Retry()) {
-            printf("Retry %d time\n", kRefreshPassSends - 1 - exchange.RetriesLeft());
+            Diagnose("Retry %d time\n", kRefreshPassSends - 1 - exchange.RetriesLeft());
         } else if (request.errorCode.get() == LANDAP_REQUEST_MARK) {
             // Some cameras only answer a refresh that carries no request mark.
             request.errorCode.set(0);

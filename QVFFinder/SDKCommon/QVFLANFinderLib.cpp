@@ -13,6 +13,7 @@
 
 #include "BCCommon.h"
 #include "DHCPDiscover.h"
+#include "Diagnostics.h"
 #include "ExportedRecords.h"
 #include "LANCamFinder.h"
 
@@ -488,7 +489,7 @@ int CLANCamFinder::GetIntfDHCP(unsigned int* intfAddress, int* unused, char* tex
     unsigned int server = 0;
     if (ProbeDHCPServer(intfAddress, mac, &server) < 1) {
         *size = 0;
-        printf("No DHCP Server!\n");
+        Diagnose("No DHCP Server!\n");
         return 0;
     }
     const char* address = inet_ltoa(server);
@@ -621,7 +622,7 @@ int Refusal(QVFFinderHandle finder, std::initializer_list<const void*> required)
             return QVF_ERR_NULL_POINTER;
     if (finder)
         return QVF_OK;
-    printf("QVF Lib: Error of parameter!\n");
+    Diagnose("QVF Lib: Error of parameter!\n");
     return QVF_ERR_FAILED;
 }
 

@@ -151,6 +151,24 @@ QVF_EXPORT int QVFDHCPDiscover(QVFFinderHandle finder, int index, char* server, 
  * is sent and nothing tested. -7 when the mask leaves no host bits there. */
 QVF_EXPORT int QVFGetFreeIP(QVFFinderHandle finder, int index, char* address, short* size);
 
+/* ---- Beyond the camera commands: the library's own lines, its version ----
+ * These functions sit beside the commands and change none of them. */
+
+/* Receives the library's diagnostic lines. By default each is printed on
+ * standard output (a few on standard error), as the library has always
+ * done. With a handler set, each line goes to handler(line, userData)
+ * instead: the exact text without its line end, one call per line, on the
+ * thread that made the line. A null handler restores the default. The
+ * setting holds for the whole process. */
+typedef void (*QVFLogHandler)(const char* line, void* userData);
+QVF_EXPORT void QVFSetLogHandler(QVFLogHandler handler, void* userData);
+
+/* The library's version, such as "1.0.0". */
+QVF_EXPORT const char* QVFGetVersion(void);
+
+/* A short English sentence for a result code of these functions. */
+QVF_EXPORT const char* QVFResultText(int code);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

@@ -1,0 +1,135 @@
+// Where the library's diagnostic lines go: standard output and error, or
+// the program's own handler.
+#include "Diagnostics.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "QVFLANFinderLib.h"
+
+namespace {
+
+struct LogSink {
+    QVFLogHandler handler = nullptr;
+    void* userData = nullptr;
+};
+
+std::mutex sinkLock;
+LogSink sink;
+
+LogSink CurrentSink()
+{
+    std::lock_guard<std::mutex> hold(sinkLock);
+    return sink;
+}
+
+std::string Format(const char* format, va_list arguments)
+{
+    va_list again;
+    va_copy(again, arguments);
+    int length = std::vsnprintf(nullptr, 0, format, arguments);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0)
+        std::vsnprintf(&text[0], text.size() + 1, format, again);
+    va_end(again);
+    return text;
+}
+
+// Hands the text to the handler one line at a time, without line ends.
+void ToHandler(const LogSink& to, const std::string& text)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        to.handler(text.substr(start, end - start).c_str(), to.userData);
+        start = end + 1;
+    }
+}
+
+void Emit(FILE* stream, const char* format, va_list arguments)
+{
+    const LogSink to = CurrentSink();
+    std::string text = Format(format, arguments);
+    if (to.handler)
+        ToHandler(to, text);
+    else
+        std::fputs(text.c_str(), stream);
+}
+
+}  // namespace
+
+void Diagnose(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    Emit(stdout, format, arguments);
+    va_end(arguments);
+}
+
+void DiagnoseError(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    Emit(stderr, format, arguments);
+    va_end(arguments);
+}
+
+void DiagnoseSystemError(const char* text)
+{
+    const int error = errno;
+    const LogSink to = CurrentSink();
+    if (!to.handler) {
+        errno = error;
+        std::perror(text);
+        return;
+    }
+    std::string line(text);
+    while (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    ToHandler(to, line + ": " + std::strerror(error));
+}
+
+extern "C" {
+
+void QVFSetLogHandler(QVFLogHandler handler, void* userData)
+{
+    std::lock_guard<std::mutex> hold(sinkLock);
+    sink.handler = handler;
+    sink.userData = handler ? userData : nullptr;
+}
+
+const char* QVFGetVersion(void)
+{
+    return QVF_LIBRARY_VERSION;
+}
+
+const char* QVFResultText(int code)
+{
+    switch (code) {
+    case QVF_OK:
+        return "success";
+    case QVF_ERR_FAILED:
+        return "failed: no such camera, no valid reply, refused, or a bad record";
+    case QVF_ERR_AUTH:
+        return "the camera refused the credentials";
+    case QVF_ERR_NULL_POINTER:
+        return "a required argument is missing or not acceptable";
+    case QVF_ERR_TOO_SMALL:
+    case QVF_ERR_CAP_TOO_SMALL:
+        return "the buffer is too small";
+    case QVF_ERR_NOTHING:
+        return "nothing to report";
+    case QVF_ERR_AUTH_LOCKED:
+        return "the camera has locked its credential check";
+    default:
+        return "unknown result code";
+    }
+}
+
+}  // extern "C"
