@@ -22,6 +22,7 @@ int __real_getsockname(int fd, sockaddr* addr, socklen_t* len);
 int __real_setsockopt(int fd, int level, int name, const void* value, socklen_t len);
 ssize_t __real_sendto(int fd, const void* buf, size_t len, int flags, const sockaddr* to,
                       socklen_t tolen);
+ssize_t __real_sendmsg(int fd, const msghdr* message, int flags);
 ssize_t __real_recvfrom(int fd, void* buf, size_t len, int flags, sockaddr* from,
                         socklen_t* fromlen);
 int __real_recvmmsg(int fd, mmsghdr* messages, unsigned int count, int flags, timespec* timeout);
@@ -194,6 +195,17 @@ ssize_t __wrap_sendto(int fd, const void* buf, size_t len, int flags, const sock
     return static_cast<ssize_t>(len);
 }
 
+ssize_t __wrap_sendmsg(int fd, const msghdr* message, int flags)
+{
+    if (!IsFake(fd))
+        return __real_sendmsg(fd, message, flags);
+    ++state.sent;
+    size_t length = 0;
+    for (size_t i = 0; i < message->msg_iovlen; ++i)
+        length += message->msg_iov[i].iov_len;
+    return static_cast<ssize_t>(length);
+}
+
 ssize_t __wrap_recvfrom(int fd, void* buf, size_t len, int flags, sockaddr* from,
                         socklen_t* fromlen)
 {
@@ -223,6 +235,7 @@ int __wrap_recvmmsg(int fd, mmsghdr* messages, unsigned int count, int flags, ti
         void* into = header.msg_iovlen > 0 ? header.msg_iov[0].iov_base : nullptr;
         messages[taken].msg_len = static_cast<unsigned int>(fakenet::TakeNext(
             into, room, static_cast<sockaddr*>(header.msg_name), &header.msg_namelen));
+        header.msg_controllen = 0;  // no arrival interface: the fake has none
         ++taken;
     } while (taken < count && fakenet::Queued());
     return static_cast<int>(taken);

@@ -1,10 +1,12 @@
-// The DHCP probe's answer path: the probe takes only the sender of the
-// first datagram that arrives, whatever the datagrams hold, and writes its
-// address text within the caller's size.
+// The DHCP probe's answer path: only a BOOTREPLY to this probe (its xid,
+// the magic cookie and the adapter's hardware address) names the server,
+// the sender of the first such answer, whose address text is written
+// within the caller's size; whatever else arrives is no answer.
 #include <arpa/inet.h>
 
 #include <memory>
 
+#include "DHCPDiscover.h"
 #include "Harness.h"
 #include "LANCamFinder.h"
 
@@ -33,23 +35,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         datagrams.resize(datagrams.size() - net.DatagramsLeft());
     }
 
-    // The first datagram from another host names the server, even an empty
-    // one, as long as some datagram brings a byte.
-    const fakenet::Datagram* first = nullptr;
-    bool anyByte = false;
+    const MAC_ADDR adapterMAC = {{0x02, 0x00, 0x00, 0x00, 0x00, 0xAA}};
+    const fakenet::Datagram* answer = nullptr;
     for (const fakenet::Datagram& d : datagrams) {
-        if (d.fromLocal)
-            continue;
-        if (!first)
-            first = &d;
-        anyByte |= !d.bytes.empty();
+        if (IsAnswerToDiscover(d.bytes.data(), d.bytes.size(), adapterMAC)) {
+            answer = &d;
+            break;
+        }
     }
-    if (!anyByte) {
+    if (!answer) {
         HARNESS_CHECK(result == 0 && textSize == 0);
         return 0;
     }
     in_addr sender;
-    sender.s_addr = first->sender;
+    sender.s_addr = answer->sender;
     char expected[INET_ADDRSTRLEN];
     inet_ntop(AF_INET, &sender, expected, sizeof expected);
     short needed = static_cast<short>(std::strlen(expected) + 1);

@@ -10,14 +10,65 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Diagnostics.h"
 
 namespace {
 
 constexpr int kFieldSize = 64;
+constexpr uint32_t kGatewayRoute = 0x0002;  // RTF_GATEWAY
+
+// The gateways of the default routes, by interface name, from the kernel's
+// routing table; an interface without one is not listed.
+std::vector<std::pair<std::string, uint32_t>> DefaultGateways()
+{
+    std::vector<std::pair<std::string, uint32_t>> gateways;
+    std::ifstream table("/proc/net/route");
+    std::string line;
+    std::getline(table, line);  // the column names
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        uint32_t destination = 0, gateway = 0, flags = 0, mask = 0;
+        unsigned long refs, use, metric;
+        fields >> name >> std::hex >> destination >> gateway >> flags >> std::dec >> refs >> use >>
+            metric >> std::hex >> mask;
+        // The table gives each address as the 32-bit word a socket address
+        // holds, in hexadecimal: network order already.
+        if (fields && destination == 0 && mask == 0 && (flags & kGatewayRoute))
+            gateways.emplace_back(name, gateway);
+    }
+    return gateways;
+}
 
 }  // namespace
+
+SubnetAddresses::SubnetAddresses(uint32_t own, uint32_t mask, uint32_t gateway)
+    : own_(own), network_(own & mask), broadcast_(own | ~mask), gateway_(gateway), next_(own),
+      done_(broadcast_ - network_ < 2)  // a /31 or /32 holds no address to give
+{
+}
+
+bool SubnetAddresses::Next(uint32_t* address)
+{
+    while (!done_) {
+        next_ = next_ == broadcast_ ? network_ : next_ + 1;
+        if (next_ == own_) {
+            done_ = true;  // round the whole subnet
+            break;
+        }
+        if (next_ != network_ && next_ != broadcast_ && next_ != gateway_) {
+            *address = next_;
+            return true;
+        }
+    }
+    return false;
+}
 
 CAdapterEnumerator::CAdapterEnumerator() {}
 
@@ -73,6 +124,8 @@ void CAdapterEnumerator::Refresh()
                 adapter = Append(entry->ifa_name);
             size_t length = std::min<size_t>(link->sll_halen, sizeof adapter->hwAddr.addr);
             std::memcpy(adapter->hwAddr.addr, link->sll_addr, length);
+            adapter->ifIndex = static_cast<unsigned>(link->sll_ifindex);
+            adapter->flags = entry->ifa_flags;
             break;
         }
         case AF_INET: {
@@ -80,6 +133,7 @@ void CAdapterEnumerator::Refresh()
                 break;
             if (!adapter)
                 adapter = Append(entry->ifa_name);
+            adapter->flags = entry->ifa_flags;
             FillINetDataToInfo(reinterpret_cast<sockaddr_in*>(entry->ifa_addr), adapter->localIP,
                                kFieldSize);
             FillINetDataToInfo(reinterpret_cast<sockaddr_in*>(entry->ifa_netmask),
@@ -93,6 +147,38 @@ void CAdapterEnumerator::Refresh()
         }
     }
     freeifaddrs(list);
+
+    for (ADAPTER_INFO* adapter : adapters) {
+        if (adapter->ifIndex == 0)
+            adapter->ifIndex = if_nametoindex(adapter->name);
+    }
+    for (const auto& [name, gateway] : DefaultGateways()) {
+        if (ADAPTER_INFO* adapter = FindByName(name.c_str()))
+            adapter->gateway = gateway;
+    }
+}
+
+const ADAPTER_INFO* CAdapterEnumerator::Adapter(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(adapters.size()))
+        return nullptr;
+    return adapters[static_cast<size_t>(index)];
+}
+
+int CAdapterEnumerator::FindAdapterInterface(unsigned ifIndex) const
+{
+    for (size_t i = 0; i < adapters.size(); ++i)
+        if (ifIndex != 0 && adapters[i]->ifIndex == ifIndex)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int CAdapterEnumerator::FindAdapterName(const char* name) const
+{
+    for (size_t i = 0; i < adapters.size(); ++i)
+        if (name && std::strcmp(adapters[i]->name, name) == 0)
+            return static_cast<int>(i);
+    return -1;
 }
 
 void CAdapterEnumerator::FillINetDataToInfo(sockaddr_in* addr, char* buf, int len)
@@ -183,24 +269,18 @@ int CAdapterEnumerator::GetFreeIP(int index, char* buf, short* size)
     if (!size)
         return 0;
     ADAPTER_INFO* adapter = AdapterAt(index);
-    if (!buf || !adapter) {
-        *size = 0;
-        return 0;
-    }
-    if (!adapter->localIP[0] || !adapter->netMask[0]) {
-        *size = 0;
-        return 0;
-    }
-    uint32_t own = ntohl(inet_addr(adapter->localIP));
-    uint32_t mask = ntohl(inet_addr(adapter->netMask));
-    if ((mask & 0xFF) == 0xFF) {
+    uint32_t candidate = 0;
+    if (!buf || !adapter || !adapter->localIP[0] || !adapter->netMask[0] ||
+        !SubnetAddresses(ntohl(inet_addr(adapter->localIP)), ntohl(inet_addr(adapter->netMask)),
+                         ntohl(adapter->gateway))
+             .Next(&candidate)) {
         *size = 0;
         return 0;
     }
 
     char text[16];
-    snprintf(text, sizeof text, "%d.%d.%d.%d", (own >> 24) & 0xFF, (own >> 16) & 0xFF,
-             (own >> 8) & 0xFF, ((own & 0xFF) + 1) & 0xFF);
+    snprintf(text, sizeof text, "%u.%u.%u.%u", (candidate >> 24) & 0xFF, (candidate >> 16) & 0xFF,
+             (candidate >> 8) & 0xFF, candidate & 0xFF);
     short needed = static_cast<short>(std::strlen(text) + 1);
     if (*size < needed) {
         *size = needed;

@@ -4,6 +4,7 @@
 
 #include <netinet/in.h>
 
+#include <cstdint>
 #include <deque>
 
 #include "QVFFinderTypes.h"  // MAC_ADDR
@@ -14,6 +15,28 @@ struct ADAPTER_INFO {
     char netMask[64];
     char broadcastAddr[64];
     MAC_ADDR hwAddr;
+    // What a search over every adapter needs beside: the interface's index
+    // and flags (IFF_UP, IFF_RUNNING, ...) and the gateway of a default
+    // route through it (network order; 0 when none).
+    unsigned ifIndex;
+    unsigned flags;
+    uint32_t gateway;
+};
+
+// The addresses of an adapter's subnet that a camera may be given, in the
+// order they are suggested: from the adapter's own address upwards, round
+// to the start of the subnet. The network and broadcast addresses, the
+// adapter's own and its gateway's are never among them. Host order.
+class SubnetAddresses {
+public:
+    SubnetAddresses(uint32_t own, uint32_t mask, uint32_t gateway);
+    // The next address; false once every one has been offered.
+    bool Next(uint32_t* address);
+
+private:
+    uint32_t own_, network_, broadcast_, gateway_;
+    uint32_t next_;
+    bool done_;
 };
 
 class CAdapterEnumerator {
@@ -37,6 +60,11 @@ public:
     int GetFreeIP(int index, char* buf, short* size);
 
     void FillINetDataToInfo(sockaddr_in* addr, char* buf, int len);
+
+    // The record of an adapter by index, by interface index or by name.
+    const ADAPTER_INFO* Adapter(int index) const;
+    int FindAdapterInterface(unsigned ifIndex) const;
+    int FindAdapterName(const char* name) const;
 
 private:
     ADAPTER_INFO* AdapterAt(int index);

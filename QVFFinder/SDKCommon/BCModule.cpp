@@ -47,10 +47,12 @@ public:
 
     // The next datagram: read into `into` (at most `room` bytes) when not
     // batched, else from the batch. A blocking read waits for one; with
-    // dontWait it fails with EAGAIN when none is queued.
+    // dontWait it fails with EAGAIN when none is queued. `arrival` is the
+    // interface it came in on, where the socket reports it, else 0.
     ssize_t Next(unsigned char* into, unsigned long room, bool dontWait, unsigned char** data,
-                 sockaddr_in* sender)
+                 sockaddr_in* sender, unsigned* arrival)
     {
+        *arrival = 0;
         if (!slots_) {
             socklen_t senderLen = sizeof *sender;
             *data = into;
@@ -61,20 +63,42 @@ public:
             return -1;
         *data = slots_.get() + next_ * slotSize_;
         *sender = senders_[next_];
+        *arrival = ArrivalOf(messages_[next_].msg_hdr);
         return static_cast<ssize_t>(messages_[next_++].msg_len);
     }
 
 private:
+    // A control area for the one message a socket with IP_PKTINFO adds.
+    union Control {
+        cmsghdr header;
+        unsigned char bytes[CMSG_SPACE(sizeof(in_pktinfo))];
+    };
+
+    static unsigned ArrivalOf(msghdr& header)
+    {
+        for (cmsghdr* c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c)) {
+            if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+                in_pktinfo info;
+                std::memcpy(&info, CMSG_DATA(c), sizeof info);
+                return static_cast<unsigned>(info.ipi_ifindex);
+            }
+        }
+        return 0;
+    }
+
     bool Fill(bool dontWait)
     {
         for (unsigned i = 0; i < kBatch; ++i) {
             std::memset(&senders_[i], 0, sizeof senders_[i]);
+            std::memset(&controls_[i], 0, sizeof controls_[i]);
             iov_[i] = iovec{slots_.get() + i * slotSize_, slotSize_};
             messages_[i] = mmsghdr{};
             messages_[i].msg_hdr.msg_name = &senders_[i];
             messages_[i].msg_hdr.msg_namelen = sizeof senders_[i];
             messages_[i].msg_hdr.msg_iov = &iov_[i];
             messages_[i].msg_hdr.msg_iovlen = 1;
+            messages_[i].msg_hdr.msg_control = controls_[i].bytes;
+            messages_[i].msg_hdr.msg_controllen = sizeof controls_[i].bytes;
         }
         int got = recvmmsg(fd_, messages_, kBatch, dontWait ? MSG_DONTWAIT : MSG_WAITFORONE,
                            nullptr);
@@ -89,6 +113,7 @@ private:
     mmsghdr messages_[kBatch];
     iovec iov_[kBatch];
     sockaddr_in senders_[kBatch];
+    Control controls_[kBatch];
     unsigned next_ = 0;
     unsigned count_ = 0;
 };
@@ -177,9 +202,14 @@ int CBCModule::Create(unsigned int* localAddr, unsigned short port, int noBroadc
     }
     local.sin_port = htons(port);
 
+    if (shareBoundPort) {
+        int on = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    }
     int rc = bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
     if (rc != 0) {
-        Diagnose("socket bind error: %d!, errno = %d\n", rc, errno);
+        lastError = errno;
+        Diagnose("socket bind error: %d!, errno = %d\n", rc, lastError);
         close(fd);
         socketFd = -1;
         return -1;
@@ -227,14 +257,54 @@ int CBCModule::Send(unsigned char* data, unsigned long length, unsigned int* des
     dest.sin_addr.s_addr = destAddr ? *destAddr : inet_addr("255.255.255.255");
     dest.sin_port = htons(port != 0 ? port : boundPort);
 
-    ssize_t sent = sendto(fd, data, length, 0, reinterpret_cast<sockaddr*>(&dest), sizeof dest);
+    ssize_t sent = sendInterface != 0 && fd == socketFd
+                       ? SendThrough(fd, data, length, dest, sendInterface)
+                       : sendto(fd, data, length, 0, reinterpret_cast<sockaddr*>(&dest), sizeof dest);
     int result = static_cast<int>(sent);
-    if (result < 0)
-        Diagnose("sendto iRet = %d, errno = %d\n", result, errno);
+    if (result < 0) {
+        lastError = errno;
+        Diagnose("sendto iRet = %d, errno = %d\n", result, lastError);
+    }
 
     if (oneShotFd != -1)
         close(oneShotFd);
     return result;
+}
+
+ssize_t CBCModule::SendThrough(int fd, unsigned char* data, unsigned long length,
+                               const sockaddr_in& dest, unsigned ifIndex)
+{
+    // The interface is named in the datagram's own control message, so a
+    // broadcast leaves through it even where no route leads there.
+    iovec payload = {data, length};
+    union {
+        cmsghdr header;
+        unsigned char bytes[CMSG_SPACE(sizeof(in_pktinfo))];
+    } control;
+    std::memset(&control, 0, sizeof control);
+    msghdr message = {};
+    message.msg_name = const_cast<sockaddr_in*>(&dest);
+    message.msg_namelen = sizeof dest;
+    message.msg_iov = &payload;
+    message.msg_iovlen = 1;
+    message.msg_control = control.bytes;
+    message.msg_controllen = sizeof control.bytes;
+    cmsghdr* c = CMSG_FIRSTHDR(&message);
+    c->cmsg_level = IPPROTO_IP;
+    c->cmsg_type = IP_PKTINFO;
+    c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info = {};
+    info.ipi_ifindex = static_cast<int>(ifIndex);
+    std::memcpy(CMSG_DATA(c), &info, sizeof info);
+    return sendmsg(fd, &message, 0);
+}
+
+int CBCModule::RecordArrivalInterface()
+{
+    if (socketFd == -1)
+        return -1;
+    int on = 1;
+    return setsockopt(socketFd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
 }
 
 int CBCModule::Receive(unsigned long timeoutMs, unsigned char* outBuf, unsigned long outLen,
@@ -269,8 +339,11 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
     unsigned long long start = NowMs();
     // Each datagram taken restarts the idle limit, so a trickle of them
     // could hold the receive open without end; whatever arrives, it ends
-    // once twice the time a receive that hears nothing lasts has passed.
-    const unsigned long long longest = LongestReceiveMs(rules, timeoutMs);
+    // once twice the time a receive that hears nothing lasts has passed,
+    // or the module's own longest time.
+    const unsigned long long longest = timeoutMs == kNoTimeLimit ? 0
+                                       : longestReceiveMs != 0 ? longestReceiveMs
+                                                               : LongestReceiveMs(rules, timeoutMs);
     const unsigned long long deadline = start + longest;
     stopRequested = 0;
     int result = 0;
@@ -314,8 +387,9 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
             sockaddr_in sender;
             std::memset(&sender, 0, sizeof sender);
             unsigned char* datagram = nullptr;
+            unsigned arrival = 0;
             ssize_t got = reader.Next(gathering ? area + gathered : area, capacity, mayBeQueued,
-                                      &datagram, &sender);
+                                      &datagram, &sender, &arrival);
             if (got < 0 && mayBeQueued && (errno == EAGAIN || errno == EWOULDBLOCK)) {
                 mayBeQueued = false;
                 continue;
@@ -329,7 +403,7 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
             unsigned long length = static_cast<unsigned long>(got);
 
             // Datagrams from the module's own address are ignored; with a
-            // callback, only those it counts restart the idle limit.
+            // callback, only those it calls answers restart the idle limit.
             bool restarts = false;
             if (sender.sin_addr.s_addr != localAddress) {
                 if (senderAddr && !senderTaken)
@@ -337,9 +411,13 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
                 senderTaken = true;
 
                 if (!gathering) {
-                    restarts = callback(userData, datagram, length, &sender, &localAddress) != 0;
-                    if (restarts)
+                    int verdict =
+                        callback(userData, datagram, length, &sender, &localAddress, arrival);
+                    if (verdict != 0)
                         ++result;
+                    if (verdict & kDatagramEndsReceive)
+                        break;
+                    restarts = (verdict & kDatagramRestartsIdleLimit) != 0;
                 } else {
                     gathered += length;
                     capacity -= length;

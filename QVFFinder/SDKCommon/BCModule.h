@@ -3,13 +3,24 @@
 #pragma once
 
 #include <netinet/in.h>
+#include <sys/types.h>
 
 #include <cstdint>
 
-// Per-datagram handler of a receive with callback. Returns non-zero to count
-// the datagram.
+// Per-datagram handler of a receive with callback. Returns 0 to ignore the
+// datagram, and otherwise kDatagramCounted to count it for the receive's
+// result, with the flags below added as the datagram deserves.
+// `arrival` is the index of the interface the datagram came in on, where the
+// module records it (RecordArrivalInterface), else 0.
 typedef int (*ReceiveCallback)(void* userData, unsigned char* data, unsigned long length,
-                               sockaddr_in* sender, uint32_t* localAddress);
+                               sockaddr_in* sender, uint32_t* localAddress, unsigned arrival);
+
+constexpr int kDatagramCounted = 1;
+// An answer the receive waits for: it restarts the idle limit. Anything
+// else passes as silence, so a stream of it cannot hold the receive open.
+constexpr int kDatagramRestartsIdleLimit = 2;
+// The answer the receive was for: it ends at once.
+constexpr int kDatagramEndsReceive = 4;
 
 class CBCModule {
 public:
@@ -35,10 +46,24 @@ public:
     int SetReceiveBufferSize(int bytes);
 
     // The longest a receive with this idle limit lasts, whatever arrives
-    // (0: no limit).
+    // (0: no limit): twice what it lasts when nothing arrives.
     static unsigned long long LongestReceiveMs(unsigned long timeoutMs);
+    // Lets the next Create bind a port other sockets hold too, as DHCP
+    // clients share theirs (SO_REUSEADDR).
+    void ShareBoundPort() { shareBoundPort = true; }
+    // Sends leave through this interface (0: wherever the routes say).
+    void SetSendInterface(unsigned ifIndex) { sendInterface = ifIndex; }
+    // Has the socket tell, for each datagram handed to a receive callback,
+    // the interface it came in on. Returns 0 on success.
+    int RecordArrivalInterface();
+
+    // Gives this module's receives a longest time of their own instead
+    // (0: the rule above again).
+    void SetLongestReceive(unsigned long long milliseconds) { longestReceiveMs = milliseconds; }
 
     unsigned short BoundPort() const { return boundPort; }
+    // The system error number of the last Create or Send that failed.
+    int LastError() const { return lastError; }
     uint32_t LocalAddress() const { return localAddress; }
 
 private:
@@ -46,6 +71,8 @@ private:
     static const ReceiveRules kReceiveRules;
     static const ReceiveRules kReceiveWSSIRules;
     static unsigned long long LongestReceiveMs(const ReceiveRules& rules, unsigned long timeoutMs);
+    static ssize_t SendThrough(int fd, unsigned char* data, unsigned long length,
+                               const sockaddr_in& dest, unsigned ifIndex);
     int ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs, unsigned char* outBuf,
                     unsigned long outLen, unsigned int* senderAddr, ReceiveCallback callback,
                     void* userData);
@@ -54,4 +81,8 @@ private:
     int socketFd = -1;
     uint16_t boundPort = 0;
     uint32_t localAddress = 0;
+    unsigned long long longestReceiveMs = 0;
+    unsigned sendInterface = 0;
+    bool shareBoundPort = false;
+    int lastError = 0;
 };

@@ -57,8 +57,15 @@ inline void BuildDHCPDiscover(DHCPDiscover* discover, const MAC_ADDR& mac)
     std::memcpy(discover->options, options, sizeof options);
 }
 
-// Broadcasts a DISCOVER from a socket bound to the interface address on the
-// client port and waits for an answer. Returns the bytes of the first one
-// (0 when none came, or the socket could not be bound) and stores its
-// sender's address in `server`.
-int ProbeDHCPServer(unsigned int* intfAddress, const MAC_ADDR& mac, unsigned int* server);
+// What the probe came to.
+enum class DHCPProbeResult { Answered, NoAnswer, CannotListen, CannotSend };
+
+// Broadcasts a DISCOVER out of the interface with index `ifIndex` from the
+// client port, which it shares with any DHCP client of the host, and waits
+// for the first answer to it: a BOOTREPLY with this request's xid, the
+// magic cookie and the adapter's hardware address, arriving on that
+// interface. Its sender's address goes to `server`.
+DHCPProbeResult ProbeDHCPServer(unsigned ifIndex, const MAC_ADDR& mac, uint32_t* server);
+
+// Whether a datagram is an answer to the DISCOVER built for `mac`.
+bool IsAnswerToDiscover(const unsigned char* datagram, size_t length, const MAC_ADDR& mac);

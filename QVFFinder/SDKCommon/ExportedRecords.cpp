@@ -299,4 +299,20 @@ void WrapNetworkStatus(_QVFCamNetworkStatus* out, const _LANDAPNetworkStatus& in
     le::store32(&out->statusWord2, in.statusWord2.get());
 }
 
+// ---- Adapters ----
+
+void WrapAdapter(_QVFAdapterInfo* out, const ADAPTER_INFO& in, int searched)
+{
+    std::memset(out, 0, sizeof *out);
+    CopyText(out->name, in.name);
+    CopyText(out->ipAddress, in.localIP);
+    CopyText(out->subnetMask, in.netMask);
+    CopyText(out->broadcast, in.broadcastAddr);
+    if (in.gateway != 0)
+        WriteAddressText(out->gateway, in.gateway);
+    le::store32(&out->ifIndex, in.ifIndex);
+    StoreInt(&out->searched, searched);
+    out->hwAddress = in.hwAddr;
+}
+
 }  // namespace exported

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "AdapterEnumerator.h"
 #include "LANCamObject.h"
 #include "LANDAPPacket.h"
 #include "QVFFinderTypes.h"
@@ -66,5 +67,8 @@ void WrapAssociatedStatus(_QVFWirelessAssociatedStatus* out,
 
 // Network status, its two addresses as dotted text.
 void WrapNetworkStatus(_QVFCamNetworkStatus* out, const _LANDAPNetworkStatus& in);
+
+// An adapter of the host, with how the last search used it.
+void WrapAdapter(_QVFAdapterInfo* out, const ADAPTER_INFO& in, int searched);
 
 }  // namespace exported

@@ -49,8 +49,10 @@ int LANDAPTimeToSystemTime(const char* text, uint32_t* time)
         strnlen(text, kTimeTextLength) < static_cast<size_t>(kTimeTextLength))
         return 0;
 
-    // tm_isdst stays 0: the camera's text is taken as standard time.
+    // The C library decides daylight saving for the text's own date, so a
+    // clock read and written back gives the camera its own text again.
     tm fields = {};
+    fields.tm_isdst = -1;
     fields.tm_year = static_cast<int>(ReadGroup(text, 0, 4) - 1900);
     fields.tm_mon = static_cast<int>(ReadGroup(text, 4, 2) - 1);
     fields.tm_mday = static_cast<int>(ReadGroup(text, 6, 2));

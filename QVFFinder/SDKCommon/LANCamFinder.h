@@ -86,9 +86,18 @@ public:
     int GetIntfMAC(unsigned int* intfAddress, MAC_ADDR* mac);
     int GetIntfDHCP(unsigned int* intfAddress, int* unused, char* text, short* size);
     int GetFreeIP(unsigned int* intfAddress, char* text, short* size);
-    // The same for the interface of a listed camera.
+    // The same on the adapter a listed camera was found through.
     FinderStatus DHCPDiscover(int index, char* server, short* size);
     FinderStatus SuggestFreeIP(int index, char* address, short* size);
+
+    // Every adapter of the host: a search out of each (or of the one
+    // named), how the last search used each, the one a camera was found on,
+    // and who holds an address on a camera's network.
+    FinderStatus SearchAdapters(const char* onlyAdapter);
+    int GetAdapterNum();
+    FinderStatus GetAdapterInfo(int adapter, _QVFAdapterInfo* info);
+    FinderStatus GetCameraAdapter(int index, _QVFAdapterInfo* info);
+    FinderStatus CheckAddress(int index, const char* address, int* holder);
 
     // For tests and benchmarks that drive the manager themselves.
     CLANDAPMgr& Manager() { return cameraManager; }
@@ -113,9 +122,19 @@ private:
     // A command without data that changes the camera.
     FinderStatus RunAction(int index, int (CLANDAPObj::*command)(unsigned short));
 
-    using InterfaceQuery = int (CLANCamFinder::*)(unsigned int*, char*, short*);
-    FinderStatus QueryCameraInterface(int index, char* text, short* size, InterfaceQuery query);
-    int ProbeDHCP(unsigned int* intfAddress, char* text, short* size);
+    // At most this many addresses are tried on the link for a suggestion.
+    static constexpr int kMostAddressProbes = 16;
+
+    // The enumerator's index of the adapter a camera was found on, or -1.
+    int AdapterOfCamera(int index);
+    using AdapterQuery = FinderStatus (CLANCamFinder::*)(int adapter, char*, short*);
+    FinderStatus QueryCameraAdapter(int index, char* text, short* size, AdapterQuery query);
+    FinderStatus ProbeDHCP(int adapter, char* text, short* size);
+    FinderStatus SuggestAddress(int adapter, char* text, short* size);
+    // QVF_ADDRESS_FREE, _CAMERA or _HOST; `probes` counts the link probes.
+    int AddressHolder(const ADAPTER_INFO& adapter, uint32_t address, int* probes);
+    // Dotted text with the size rules: the text's length plus one comes back.
+    static FinderStatus CopyAddressText(uint32_t address, char* text, short* size);
 
     CLANDAPMgr cameraManager;
     char userName[128] = {};

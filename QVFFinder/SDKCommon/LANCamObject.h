@@ -43,6 +43,11 @@ public:
 
     uint32_t IntfAddress() const { return intfAddress; }
     uint32_t CameraIP() const { return cameraIP; }
+    // The host interface the camera's discovery reply came in on (its
+    // index; 0 when the socket did not say). Requests to the camera leave
+    // through it.
+    unsigned FoundOnInterface() const { return foundOnInterface; }
+    void SetFoundOnInterface(unsigned ifIndex) { foundOnInterface = ifIndex; }
 
 protected:
     int isValid = 0;
@@ -52,4 +57,5 @@ protected:
     uint32_t cameraIP = 0;
     char userName[128] = {};
     char password[128] = {};
+    unsigned foundOnInterface = 0;
 };

@@ -3,8 +3,10 @@
 #include "LANDAPMgr.h"
 
 #include <arpa/inet.h>
+#include <net/if.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "BCModule.h"
 #include "Diagnostics.h"
@@ -19,73 +21,179 @@ CLANDAPObj* CLANDAPMgr::GetLANDAPObj(int index)
     return static_cast<CLANDAPObj*>(GetCameraObj(index));
 }
 
-int CLANDAPMgr::SearchCamByIntf(char* localAddrText, int textLen, unsigned long timeoutMs)
+template <class Send>
+int CLANDAPMgr::Discover(unsigned int bindAddress, unsigned long timeoutMs, Send send)
 {
-    if (!localAddrText || textLen <= 0)
-        return 0;
-
     LANDAPHeader request;
     BuildRequestHeader(&request, nextSequence, LANDAP_CMD_DEVICE_INFO, g_NULLMac, 0, 0, 0);
 
     CBCModule module;
-    unsigned int localAddress = inet_addr(localAddrText);
-    module.Create(&localAddress, 0, 0);
+    module.Create(&bindAddress, 0, 0);  // a failed bind leaves a receive that returns -1
     module.SetReceiveBufferSize(kDiscoveryReceiveBuffer);
-    module.Send(reinterpret_cast<unsigned char*>(&request), LANDAP_HEADER_SIZE, nullptr,
-                LANDAP_PORT, 0);
-    int received = module.Receive(timeoutMs, nullptr, 0, nullptr, &CLANDAPMgr::FoundCamera, this);
+    // Each new camera restarts the idle limit, so a host that made up new
+    // cameras without end could hold the search; this bounds it.
+    module.SetLongestReceive(kLongestSearchMs);
+    module.RecordArrivalInterface();
+    int received = 0;
+    if (send(module, request))
+        received =
+            module.Receive(timeoutMs, nullptr, 0, nullptr, &CLANDAPMgr::FoundCamera, this);
     module.Destroy();
     ++nextSequence;
     return received > 0 ? 1 : 0;
 }
 
-int CLANDAPMgr::FoundCamera(void* userData, unsigned char* data, unsigned long length,
-                            sockaddr_in* sender, uint32_t* localAddress)
+int CLANDAPMgr::SearchCamByIntf(char* localAddrText, int textLen, unsigned long timeoutMs)
 {
-    return static_cast<CLANDAPMgr*>(userData)->DoFoundCamera(data, length, sender, localAddress);
+    if (!localAddrText || textLen <= 0)
+        return 0;
+    adapterUse.assign(static_cast<size_t>(adapterEnumerator.GetAdapterNum()),
+                      AdapterUse::NotSearched);
+    return Discover(inet_addr(localAddrText), timeoutMs,
+                    [](CBCModule& module, LANDAPHeader& request) {
+                        module.Send(reinterpret_cast<unsigned char*>(&request),
+                                    LANDAP_HEADER_SIZE, nullptr, LANDAP_PORT, 0);
+                        return true;
+                    });
+}
+
+int CLANDAPMgr::RefreshAdapters(unsigned long timeoutMs, const char* onlyAdapter,
+                                FoundCameraCallback callback, void* userData)
+{
+    adapterEnumerator.Refresh();
+    Reset();
+    foundCallback = callback;
+    callbackData = userData;
+    return Discover(0, timeoutMs, [&](CBCModule& module, LANDAPHeader& request) {
+        return SendOutOfAdapters(module, request, onlyAdapter);
+    });
+}
+
+namespace {
+
+// Why an adapter cannot be searched; Searched when it can.
+CLANDAPMgr::AdapterUse Usability(const ADAPTER_INFO& adapter)
+{
+    using Use = CLANDAPMgr::AdapterUse;
+    if (!(adapter.flags & IFF_UP))
+        return Use::NotUp;
+    if (!(adapter.flags & IFF_RUNNING))
+        return Use::NoCarrier;
+    if (!adapter.localIP[0])
+        return Use::NoAddress;
+    return Use::Searched;
+}
+
+const char* Reason(CLANDAPMgr::AdapterUse use)
+{
+    switch (use) {
+    case CLANDAPMgr::AdapterUse::NotUp:
+        return "not up";
+    case CLANDAPMgr::AdapterUse::NoCarrier:
+        return "no carrier";
+    case CLANDAPMgr::AdapterUse::NoAddress:
+        return "no IPv4 address";
+    default:
+        return "the request could not be sent";
+    }
+}
+
+}  // namespace
+
+bool CLANDAPMgr::SendOutOfAdapters(CBCModule& module, LANDAPHeader& request,
+                                   const char* onlyAdapter)
+{
+    const int count = adapterEnumerator.GetAdapterNum();
+    adapterUse.assign(static_cast<size_t>(count), AdapterUse::NotSearched);
+    bool sent = false;
+    for (int i = 0; i < count; ++i) {
+        const ADAPTER_INFO& adapter = *adapterEnumerator.Adapter(i);
+        if ((adapter.flags & IFF_LOOPBACK) || (onlyAdapter && std::strcmp(adapter.name, onlyAdapter)))
+            continue;
+        AdapterUse use = Usability(adapter);
+        if (use == AdapterUse::Searched) {
+            // One request, one sequence number, out of each adapter in turn.
+            module.SetSendInterface(adapter.ifIndex);
+            if (module.Send(reinterpret_cast<unsigned char*>(&request), LANDAP_HEADER_SIZE,
+                            nullptr, LANDAP_PORT, 0) < 0)
+                use = AdapterUse::SendFailed;
+        }
+        if (use != AdapterUse::Searched)
+            Diagnose("Adapter %s skipped: %s\n", adapter.name, Reason(use));
+        adapterUse[static_cast<size_t>(i)] = use;
+        sent = sent || use == AdapterUse::Searched;
+    }
+    module.SetSendInterface(0);
+    return sent;
+}
+
+CLANDAPMgr::AdapterUse CLANDAPMgr::UseOfAdapter(int adapter) const
+{
+    if (adapter < 0 || static_cast<size_t>(adapter) >= adapterUse.size())
+        return AdapterUse::NotSearched;
+    return adapterUse[static_cast<size_t>(adapter)];
+}
+
+bool CLANDAPMgr::IsAddressOfListedCamera(uint32_t address)
+{
+    for (int i = 0; i < GetCameraNum(); ++i) {
+        CLANDAPObj* camera = GetLANDAPObj(i);
+        if (camera && camera->DeviceInfo().ipAddress.get() == address)
+            return true;
+    }
+    return false;
+}
+
+int CLANDAPMgr::FoundCamera(void* userData, unsigned char* data, unsigned long length,
+                            sockaddr_in* sender, uint32_t* localAddress, unsigned arrival)
+{
+    return static_cast<CLANDAPMgr*>(userData)->DoFoundCamera(data, length, sender, localAddress,
+                                                              arrival);
 }
 
 int CLANDAPMgr::DoFoundCamera(unsigned char* data, unsigned long length, sockaddr_in* sender,
-                              uint32_t* localAddress)
+                              uint32_t* localAddress, unsigned arrival)
 {
+    // Every datagram from another host counts for the search's result, but
+    // only a camera not listed before restarts its idle limit: a stream of
+    // malformed or repeated replies cannot keep the search running.
     const char* from = inet_ntoa(sender->sin_addr);
-    // A datagram that is no reply to this search does not count, so a
-    // stream of them neither answers the search nor keeps it running.
     if (length < LANDAP_HEADER_SIZE) {
         Diagnose("Unknown packet received from addr: %s\n", from);
-        return 0;
+        return kDatagramCounted;
     }
     LANDAPHeader* reply = reinterpret_cast<LANDAPHeader*>(data);
     unsigned bodyLength = reply->bodyLength.get();
     unsigned received = static_cast<unsigned>(length - LANDAP_HEADER_SIZE);
     if (bodyLength != received) {
         Diagnose("Immature packet received from addr: %s, expect body: %u, only: %u\n", from,
-               bodyLength, received);
-        return 0;
+                 bodyLength, received);
+        return kDatagramCounted;
     }
     if (reply->magic.get() != LANDAP_REPLY_MAGIC ||
         reply->command.get() != LANDAP_CMD_DEVICE_INFO ||
         reply->protoVersion.get() != LANDAP_PROTO_VERSION ||
         reply->sequence.get() != nextSequence || reply->errorCode.get() != LANDAP_ERR_SUCCESS) {
         Diagnose("Bad packet received from addr: %s, Error code: %u\n", from,
-               static_cast<unsigned>(reply->errorCode.get()));
-        return 0;
+                 static_cast<unsigned>(reply->errorCode.get()));
+        return kDatagramCounted;
     }
 
     MAC_ADDR mac = reply->targetMAC;
     if (IsListed(mac))
-        return 1;  // the camera answered before; its first answer stands
+        return kDatagramCounted;  // the camera answered before; its first answer stands
 
     CLANDAPObj* camera = new CLANDAPObj();
     unsigned int intf = *localAddress;
     if (!camera->AssignInitData(data + LANDAP_HEADER_SIZE, bodyLength, &mac, &intf)) {
         delete camera;
-        return 1;
+        return kDatagramCounted;
     }
+    camera->SetFoundOnInterface(arrival);
     ListCamera(camera, mac);
     if (foundCallback)
         foundCallback(callbackData, data + LANDAP_HEADER_SIZE, bodyLength);
-    return 1;
+    return kDatagramCounted | kDatagramRestartsIdleLimit;
 }
 
 int CLANDAPMgr::GetLastCmdResult(int index, _CmdResult* result)
@@ -144,6 +252,9 @@ void CLANDAPMgr::RefreshOldDDNSList(CLANDAPObj& camera)
 int CLANDAPMgr::GetDDNSProvidersCount(CLANDAPObj& camera, int* count)
 {
     RefreshOldDDNSList(camera);
+    // A camera that never answered has no list to count.
+    if (!camera.HasReadDDNSList())
+        return -1;
     *count = camera.GetDDNSProvidersCount();
     return 0;
 }

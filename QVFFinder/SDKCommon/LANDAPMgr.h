@@ -5,7 +5,9 @@
 #include <netinet/in.h>
 
 #include <utility>
+#include <vector>
 
+#include "BCModule.h"
 #include "LANCamMgr.h"
 #include "LANDAPObj.h"
 
@@ -14,11 +16,37 @@ public:
     // Bytes the discovery socket asks for, so a burst of replies from many
     // cameras answering at once is queued rather than dropped.
     static constexpr int kDiscoveryReceiveBuffer = 16 * 1024 * 1024;
+    // The longest a search lasts, however long cameras keep answering.
+    static constexpr unsigned long long kLongestSearchMs = 60000;
+
+    // How the last search treated each adapter of the host, by the adapter
+    // enumerator's index.
+    enum class AdapterUse {
+        NotSearched = QVF_ADAPTER_NOT_SEARCHED,
+        Searched = QVF_ADAPTER_SEARCHED,
+        NotUp = QVF_ADAPTER_NOT_UP,
+        NoCarrier = QVF_ADAPTER_NO_CARRIER,
+        NoAddress = QVF_ADAPTER_NO_ADDRESS,
+        SendFailed = QVF_ADAPTER_SEND_FAILED,
+    };
 
     CLANDAPMgr();
     ~CLANDAPMgr() override;
 
+    // The discovery: one request from the address the text names, sent where
+    // the routes say (for the any-address, out of the default route's adapter).
     int SearchCamByIntf(char* localAddrText, int textLen, unsigned long timeoutMs) override;
+    // The discovery over the host's adapters: the same request, sent once out
+    // of every adapter that is up with an IPv4 address (or only the one
+    // named), and every reply taken by one receive. Like Refresh, it reads
+    // the adapters again and empties the registry first. 1 when anything
+    // answered.
+    int RefreshAdapters(unsigned long timeoutMs, const char* onlyAdapter,
+                        FoundCameraCallback callback, void* userData);
+    AdapterUse UseOfAdapter(int adapter) const;
+    // Whether a listed camera reports this address (network order) as its own.
+    bool IsAddressOfListedCamera(uint32_t address);
+
     int GetLastCmdResult(int index, _CmdResult* result) override;
 
     int GetSupportedCommand(int index, unsigned short* list, int& count);
@@ -68,9 +96,10 @@ public:
     int GetDDNSProvider(CLANDAPObj& camera, int provider, char* name);
 
     static int FoundCamera(void* userData, unsigned char* data, unsigned long length,
-                           sockaddr_in* sender, uint32_t* localAddress);
+                           sockaddr_in* sender, uint32_t* localAddress, unsigned arrival);
+    // `arrival`: the interface the reply came in on (0: not known).
     int DoFoundCamera(unsigned char* data, unsigned long length, sockaddr_in* sender,
-                      uint32_t* localAddress);
+                      uint32_t* localAddress, unsigned arrival = 0);
 
 private:
     // Forwards by index; -1 when there is no such camera.
@@ -87,4 +116,13 @@ private:
         return camera ? ForwardAction(*camera, operation, std::forward<Args>(args)...) : -1;
     }
     void RefreshOldDDNSList(CLANDAPObj& camera);
+    // One discovery with the current sequence number from a socket bound to
+    // `bindAddress`: `send` sends the request and says whether it went out
+    // anywhere; then every reply is taken for `timeoutMs`.
+    template <class Send>
+    int Discover(unsigned int bindAddress, unsigned long timeoutMs, Send send);
+    // Sends the request out of the adapters chosen, noting how each was used.
+    bool SendOutOfAdapters(CBCModule& module, LANDAPHeader& request, const char* onlyAdapter);
+
+    std::vector<AdapterUse> adapterUse;
 };

@@ -39,13 +39,17 @@ unsigned long RandomGrowth()
 }
 
 // One exchange with a camera: a socket of its own for the exchange's
-// duration, and the schedule of its attempts. The first wait is the base
-// plus 0 to 499 ms; each further attempt waits 200 to 499 ms longer.
+// duration, sending through the interface the camera was found on (so a
+// camera on a foreign subnet is still reached), and the schedule of its
+// attempts. The first wait is the base plus 0 to 499 ms; each further
+// attempt waits 200 to 499 ms longer.
 class CameraExchange {
 public:
-    CameraExchange(unsigned int* bindAddress, unsigned long baseWait, int sends)
+    CameraExchange(unsigned int* bindAddress, unsigned sendInterface, unsigned long baseWait,
+                   int sends)
     {
         module.Create(bindAddress, 0, 0);  // a failed bind leaves receives returning -1
+        module.SetSendInterface(sendInterface);
         Schedule(baseWait, sends);
     }
     ~CameraExchange() { module.Destroy(); }
@@ -292,7 +296,7 @@ int CLANDAPObj::CommitData(_LANDAPPacket* request, unsigned char* reply, unsigne
     if (!request || !reply || replyLength == 0)
         return 0;
 
-    CameraExchange exchange(nullptr, baseWait, kExchangeSends);
+    CameraExchange exchange(nullptr, foundOnInterface, baseWait, kExchangeSends);
     std::vector<unsigned char> scratch(std::max(replyLength, LANDAP_HEADER_SIZE), 0);
     const LANDAPHeader* got = reinterpret_cast<const LANDAPHeader*>(scratch.data());
     int count = 0;
@@ -393,7 +397,7 @@ int CLANDAPObj::UpdateCameraInfo(unsigned short seq)
     BuildRequestHeader(&request, seq, LANDAP_CMD_DEVICE_INFO, macAddress, cameraIP,
                        LANDAP_REQUEST_MARK, 0);
     unsigned int bindAddress = intfAddress;
-    CameraExchange exchange(&bindAddress, kBaseWait, kRefreshPassSends);
+    CameraExchange exchange(&bindAddress, foundOnInterface, kBaseWait, kRefreshPassSends);
 
     _LANDAPPacket& reply = Packet();
     int delivered = 0;
@@ -405,11 +409,15 @@ int CLANDAPObj::UpdateCameraInfo(unsigned short seq)
         // stream of answers for other cameras cannot hold the refresh.
         auto listenUntil = std::chrono::steady_clock::now() +
                            std::chrono::milliseconds(CBCModule::LongestReceiveMs(exchange.Wait()));
+        bool fromThisCamera = false;
         do {
             delivered = exchange.Receive(reply.bytes(), LANDAP_DEVICE_INFO_REPLY_SIZE);
-        } while (delivered >= 1 && !MACEqual(reply.header.targetMAC, request.targetMAC) &&
+            fromThisCamera = delivered >= 1 && MACEqual(reply.header.targetMAC, request.targetMAC);
+        } while (delivered >= 1 && !fromThisCamera &&
                  std::chrono::steady_clock::now() < listenUntil);
-        if (delivered >= 1)
+        // Answers for other cameras until the window closed bring nothing
+        // for this one: the attempt went unanswered.
+        if (fromThisCamera)
             break;
         if (exchange.Retry()) {
             Diagnose("Retry %d time\n", kRefreshPassSends - 1 - exchange.RetriesLeft());
@@ -458,7 +466,7 @@ int CLANDAPObj::GetSupportedCommand(unsigned short* list, int* count, unsigned s
     MakeAuthField(packet.body, &bodyLength);
     packet.header.bodyLength.set(bodyLength);
 
-    CameraExchange exchange(nullptr, kBaseWait, kSupportedListSends);
+    CameraExchange exchange(nullptr, foundOnInterface, kBaseWait, kSupportedListSends);
     unsigned char replyBuffer[LANDAP_SUPPORTED_REPLY_SIZE] = {};
     int received = 0;
     do {
@@ -746,7 +754,7 @@ int CLANDAPObj::GetWirelessSiteSurInfo(_LANDAPWirelessStation* list, int& count,
     // The camera may spread its stations over several datagrams; they are
     // collected here, in arrival order, until one says it is the last.
     std::vector<_LANDAPWirelessStation> stations;
-    CameraExchange exchange(nullptr, kBaseWait, kSurveySends);
+    CameraExchange exchange(nullptr, foundOnInterface, kBaseWait, kSurveySends);
     std::vector<unsigned char> gathered(LANDAP_SURVEY_REPLY_SIZE);
     int received = 0;
     do {

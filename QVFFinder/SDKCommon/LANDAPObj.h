@@ -66,6 +66,7 @@ public:
     int GetDDNSProviderList(unsigned short seq);
     int SetCameraAdvNetwork(_LANDAPAdvNetworkSettings* settings, unsigned short seq);
     int NeedUpdateDDNSList();
+    bool HasReadDDNSList() const { return lastDDNSUpdate != 0; }
     void UpdateDDNSProviders(char* text);
     void CleanUpDDNSProviders();
     int GetDDNSProvidersCount();
@@ -92,8 +93,7 @@ public:
     // Network status and the Tilvo service
     int QueryNetworkStatus(_LANDAPNetworkStatus* status, unsigned short seq);
     int QueryTilvoURL(_TILVOURL* url, unsigned short seq);
-    // 0; 1 for a reply that failed the checks (its body is copied all the
-    // same); kNothingReceived.
+    // 0; 1 for a reply that failed the checks; kNothingReceived.
     int GetTilvoEnabled(_TILVOEnable* enable, unsigned short seq);
     int TilvoQueryProcState(_TILVOProcStatus* state, unsigned short seq);
     int EnableTilvo(_TILVOEnable* enable, unsigned short seq);

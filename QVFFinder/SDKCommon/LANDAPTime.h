@@ -11,7 +11,7 @@ int SystemTimeToLANDAPTime(uint32_t* time, char* text, int length);
 
 // Reads the first 14 characters of `text` into `*time` and returns 14. Each
 // group is read as atol reads it (a group without a leading digit is 0), and
-// the fields are taken as local standard time, so out-of-range fields carry
-// over. Returns 0 and leaves `*time` untouched when either pointer is null
+// the fields are taken as local time, daylight saving as it was on that date;
+// out-of-range fields carry over. Returns 0 and leaves `*time` untouched when either pointer is null
 // or the text is shorter than 14 characters.
 int LANDAPTimeToSystemTime(const char* text, uint32_t* time);

@@ -220,7 +220,42 @@ typedef struct _QVFCamNetworkStatus {
     int32_t statusWord2;
 } _QVFCamNetworkStatus;
 
+/* One network adapter of the host, as the last search saw it (144 bytes). */
+typedef struct _QVFAdapterInfo {
+    char name[64];            /* as the system names it, such as eth0 */
+    char ipAddress[16];       /* dotted-decimal text; empty when it has none */
+    char subnetMask[16];
+    char broadcast[16];
+    char gateway[16];         /* of a default route through it; empty when none */
+    uint32_t ifIndex;         /* the system's index of the interface */
+    int32_t searched;         /* QVF_ADAPTER_SEARCHED, or why the search left it out */
+    MAC_ADDR hwAddress;
+    uint8_t reserved[2];
+} _QVFAdapterInfo;
+
 #pragma pack(pop)
+
+/* How the last search used an adapter. */
+#define QVF_ADAPTER_NOT_SEARCHED 0  /* the search named another adapter, or named none */
+#define QVF_ADAPTER_SEARCHED 1      /* the request went out of it */
+#define QVF_ADAPTER_NOT_UP 2
+#define QVF_ADAPTER_NO_CARRIER 3
+#define QVF_ADAPTER_NO_ADDRESS 4    /* up, but without an IPv4 address */
+#define QVF_ADAPTER_SEND_FAILED 5
+
+/* Who holds an address on a camera's network (QVFCheckAddress). */
+#define QVF_ADDRESS_FREE 0
+#define QVF_ADDRESS_CAMERA 1        /* a camera the last search found reports it */
+#define QVF_ADDRESS_HOST 2          /* a host on the link answers for it */
+
+QVF_STATIC_ASSERT(sizeof(_QVFAdapterInfo) == 144, "adapter record is 144 bytes");
+QVF_STATIC_ASSERT(offsetof(_QVFAdapterInfo, ipAddress) == 64, "adapter record layout");
+QVF_STATIC_ASSERT(offsetof(_QVFAdapterInfo, subnetMask) == 80, "adapter record layout");
+QVF_STATIC_ASSERT(offsetof(_QVFAdapterInfo, broadcast) == 96, "adapter record layout");
+QVF_STATIC_ASSERT(offsetof(_QVFAdapterInfo, gateway) == 112, "adapter record layout");
+QVF_STATIC_ASSERT(offsetof(_QVFAdapterInfo, ifIndex) == 128, "adapter record layout");
+QVF_STATIC_ASSERT(offsetof(_QVFAdapterInfo, searched) == 132, "adapter record layout");
+QVF_STATIC_ASSERT(offsetof(_QVFAdapterInfo, hwAddress) == 136, "adapter record layout");
 
 QVF_STATIC_ASSERT(sizeof(_QVFWirelessSettings) == QVF_WIRELESS_SIZE,
                   "wireless settings are 276 bytes");

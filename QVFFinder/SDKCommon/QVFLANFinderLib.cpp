@@ -3,6 +3,8 @@
 // from the finder's status to the caller's result code.
 #include "QVFLANFinderLib.h"
 
+#include <arpa/inet.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "Diagnostics.h"
 #include "ExportedRecords.h"
 #include "LANCamFinder.h"
+#include "LinkProbe.h"
 
 namespace {
 
@@ -441,8 +444,8 @@ FinderStatus CLANCamFinder::GetTilvoEnabled(int index, int* enabled)
         return FinderStatus::NoCamera;
     _TILVOEnable read = {};
     int result = cameraManager.Forward(*camera, &CLANDAPObj::GetTilvoEnabled, &read);
-    // A reply that failed the checks still reports what it carried.
-    if (result == 0 || result == 1)
+    // A reply that failed the checks tells nothing: the caller's value stays.
+    if (result == 0)
         *enabled = read.enableFlag;
     return FromTilvoStateQuery(result);
 }
@@ -454,7 +457,7 @@ FinderStatus CLANCamFinder::TilvoQueryProcState(int index, int* state0, int* sta
         return FinderStatus::NoCamera;
     _TILVOProcStatus read = {};
     int result = cameraManager.Forward(*camera, &CLANDAPObj::TilvoQueryProcState, &read);
-    if (result == 0 || result == 1) {
+    if (result == 0) {
         *state0 = static_cast<int>(read.procState0.get());
         *state1 = static_cast<int>(read.procState1.get());
         *state2 = static_cast<int>(read.procState2.get());
@@ -469,7 +472,98 @@ FinderStatus CLANCamFinder::EnableTilvo(int index, int enable)
     return WriteRecord(index, true, &CLANDAPObj::EnableTilvo, [&] { return write; });
 }
 
-// ---- The host interface a camera was found through ----
+// ---- The host's adapters, and the one a camera was found through ----
+
+int CLANCamFinder::AdapterOfCamera(int index)
+{
+    CLANDAPObj* camera = cameraManager.GetLANDAPObj(index);
+    if (!camera)
+        return -1;
+    // The adapter its reply came in on; failing that, the one its interface
+    // address names (0: the first fully addressed one).
+    CAdapterEnumerator& adapters = cameraManager.Adapters();
+    int adapter = adapters.FindAdapterInterface(camera->FoundOnInterface());
+    if (adapter >= 0)
+        return adapter;
+    unsigned int intfAddress = camera->IntfAddress();
+    return adapters.FindAdapterIP(&intfAddress);
+}
+
+FinderStatus CLANCamFinder::CopyAddressText(uint32_t address, char* text, short* size)
+{
+    const char* dotted = inet_ltoa(address);
+    short length = static_cast<short>(std::strlen(dotted));
+    short needed = static_cast<short>(length + 1);
+    bool fits = length < *size;  // signed: a negative capacity holds nothing
+    if (fits)
+        std::memcpy(text, dotted, static_cast<size_t>(needed));
+    *size = needed;
+    return fits ? FinderStatus::Ok : FinderStatus::TooSmall;
+}
+
+FinderStatus CLANCamFinder::ProbeDHCP(int adapter, char* text, short* size)
+{
+    const ADAPTER_INFO* info = cameraManager.Adapters().Adapter(adapter);
+    if (!info)
+        return FinderStatus::Failed;
+    uint32_t server = 0;
+    switch (ProbeDHCPServer(info->ifIndex, info->hwAddr, &server)) {
+    case DHCPProbeResult::Answered:
+        return CopyAddressText(server, text, size);
+    case DHCPProbeResult::NoAnswer:
+        *size = 0;
+        Diagnose("No DHCP Server!\n");
+        return FinderStatus::NothingFound;
+    default:
+        return FinderStatus::Failed;  // it said why
+    }
+}
+
+FinderStatus CLANCamFinder::SuggestAddress(int adapter, char* text, short* size)
+{
+    const ADAPTER_INFO* info = cameraManager.Adapters().Adapter(adapter);
+    if (!info)
+        return FinderStatus::Failed;
+    if (info->localIP[0] && info->netMask[0]) {
+        SubnetAddresses candidates(ntohl(inet_addr(info->localIP)), ntohl(inet_addr(info->netMask)),
+                                   ntohl(info->gateway));
+        uint32_t candidate = 0;
+        for (int probes = 0; probes < kMostAddressProbes && candidates.Next(&candidate);) {
+            if (AddressHolder(*info, htonl(candidate), &probes) == QVF_ADDRESS_FREE)
+                return CopyAddressText(htonl(candidate), text, size);
+        }
+    }
+    *size = 0;
+    return FinderStatus::NothingFound;
+}
+
+int CLANCamFinder::AddressHolder(const ADAPTER_INFO& adapter, uint32_t address, int* probes)
+{
+    if (cameraManager.IsAddressOfListedCamera(address))
+        return QVF_ADDRESS_CAMERA;
+    if (probes)
+        ++*probes;
+    return LinkProbe().Answers(address, adapter.ifIndex) ? QVF_ADDRESS_HOST : QVF_ADDRESS_FREE;
+}
+
+FinderStatus CLANCamFinder::QueryCameraAdapter(int index, char* text, short* size,
+                                               AdapterQuery query)
+{
+    if (!cameraManager.GetCameraObj(index))
+        return FinderStatus::NoCamera;
+    int adapter = AdapterOfCamera(index);
+    return adapter >= 0 ? (this->*query)(adapter, text, size) : FinderStatus::Failed;
+}
+
+FinderStatus CLANCamFinder::DHCPDiscover(int index, char* server, short* size)
+{
+    return QueryCameraAdapter(index, server, size, &CLANCamFinder::ProbeDHCP);
+}
+
+FinderStatus CLANCamFinder::SuggestFreeIP(int index, char* address, short* size)
+{
+    return QueryCameraAdapter(index, address, size, &CLANCamFinder::SuggestAddress);
+}
 
 int CLANCamFinder::GetIntfMAC(unsigned int* intfAddress, MAC_ADDR* mac)
 {
@@ -482,80 +576,67 @@ int CLANCamFinder::GetIntfMAC(unsigned int* intfAddress, MAC_ADDR* mac)
 
 int CLANCamFinder::GetIntfDHCP(unsigned int* intfAddress, int* unused, char* text, short* size)
 {
-    MAC_ADDR mac;
-    if (!unused || !GetIntfMAC(intfAddress, &mac))
+    int adapter = cameraManager.Adapters().FindAdapterIP(intfAddress);
+    if (!unused || adapter < 0)
         return 0;
-
-    unsigned int server = 0;
-    if (ProbeDHCPServer(intfAddress, mac, &server) < 1) {
-        *size = 0;
-        Diagnose("No DHCP Server!\n");
-        return 0;
-    }
-    const char* address = inet_ltoa(server);
-    short length = static_cast<short>(std::strlen(address));
-    short needed = static_cast<short>(length + 1);
-    if (length < *size) {
-        std::memcpy(text, address, static_cast<size_t>(needed));
-        *size = needed;
-        return 1;
-    }
-    *size = needed;
-    return 0;
+    return ProbeDHCP(adapter, text, size) == FinderStatus::Ok ? 1 : 0;
 }
 
 int CLANCamFinder::GetFreeIP(unsigned int* intfAddress, char* text, short* size)
 {
-    if (!text)
+    int adapter = cameraManager.Adapters().FindAdapterIP(intfAddress);
+    if (!text || adapter < 0)
         return 0;
-    CAdapterEnumerator& adapters = cameraManager.Adapters();
-    int index = adapters.FindAdapterIP(intfAddress);
-    if (index < 0)
-        return 0;
-    return adapters.GetFreeIP(index, text, size);
+    return SuggestAddress(adapter, text, size) == FinderStatus::Ok ? 1 : 0;
 }
 
-int CLANCamFinder::ProbeDHCP(unsigned int* intfAddress, char* text, short* size)
+FinderStatus CLANCamFinder::SearchAdapters(const char* onlyAdapter)
 {
-    int unused = 0;
-    return GetIntfDHCP(intfAddress, &unused, text, size);
+    return cameraManager.RefreshAdapters(kSearchTimeMs, onlyAdapter, nullptr, nullptr)
+               ? FinderStatus::Ok
+               : FinderStatus::NoReply;
 }
 
-FinderStatus CLANCamFinder::QueryCameraInterface(int index, char* text, short* size,
-                                                 InterfaceQuery query)
+int CLANCamFinder::GetAdapterNum()
 {
-    unsigned int intfAddress = 0;
-    if (!cameraManager.GetCamObjIntf(index, &intfAddress))
+    return cameraManager.Adapters().GetAdapterNum();
+}
+
+FinderStatus CLANCamFinder::GetAdapterInfo(int adapter, _QVFAdapterInfo* out)
+{
+    const ADAPTER_INFO* info = cameraManager.Adapters().Adapter(adapter);
+    if (!info)
+        return FinderStatus::Failed;
+    exported::WrapAdapter(out, *info, static_cast<int>(cameraManager.UseOfAdapter(adapter)));
+    return FinderStatus::Ok;
+}
+
+FinderStatus CLANCamFinder::GetCameraAdapter(int index, _QVFAdapterInfo* out)
+{
+    if (!cameraManager.GetCameraObj(index))
         return FinderStatus::NoCamera;
-    // The query reports through a copy of the caller's size: 0 when there is
-    // nothing to report, more than the caller has when the text does not fit.
-    short count = *size;
-    if ((this->*query)(&intfAddress, text, &count)) {
-        *size = count;
-        return FinderStatus::Ok;
-    }
-    if (count == 0) {
-        *size = 0;
-        return FinderStatus::NothingFound;
-    }
-    if (count > *size) {
-        *size = count;
-        return FinderStatus::TooSmall;
-    }
-    return FinderStatus::Failed;
+    return GetAdapterInfo(AdapterOfCamera(index), out);
 }
 
-FinderStatus CLANCamFinder::DHCPDiscover(int index, char* server, short* size)
+FinderStatus CLANCamFinder::CheckAddress(int index, const char* address, int* holder)
 {
-    return QueryCameraInterface(index, server, size, &CLANCamFinder::ProbeDHCP);
-}
-
-FinderStatus CLANCamFinder::SuggestFreeIP(int index, char* address, short* size)
-{
-    return QueryCameraInterface(index, address, size, &CLANCamFinder::GetFreeIP);
+    if (!cameraManager.GetCameraObj(index))
+        return FinderStatus::NoCamera;
+    const ADAPTER_INFO* adapter = cameraManager.Adapters().Adapter(AdapterOfCamera(index));
+    in_addr parsed;
+    if (!adapter || inet_pton(AF_INET, address, &parsed) != 1)
+        return FinderStatus::Failed;
+    *holder = AddressHolder(*adapter, parsed.s_addr, nullptr);
+    return FinderStatus::Ok;
 }
 
 // ---- After a command that changes a camera ----
+
+namespace {
+
+constexpr uint32_t kLongestCommandWaitMs = 5 * 60 * 1000;
+
+}  // namespace
 
 void ProcessResult(CLANCamFinder* finder, int index, FinderStatus status,
                    _QVFFinderResult* result, int noWait)
@@ -568,18 +649,23 @@ void ProcessResult(CLANCamFinder* finder, int index, FinderStatus status,
         le::store32(&result->resultValue, static_cast<uint32_t>(last.resultValue));
         le::store32(&result->waitTime, static_cast<uint32_t>(last.waitTime));
     }
-    if (status != FinderStatus::Ok)
+    if (status != FinderStatus::Ok || noWait != 0 || last.waitTime == 0)
         return;
-    if (last.waitTime != 0 && noWait == 0)
-        // One sleep of the whole wait; in microseconds it would overflow
-        // 32 bits past about 71 minutes.
-        std::this_thread::sleep_for(
-            std::chrono::milliseconds(static_cast<uint32_t>(last.waitTime)));
+    // Any host that saw the request could have answered first with a wait
+    // of its own choosing; none holds the caller longer than this.
+    uint32_t waitMs = static_cast<uint32_t>(last.waitTime);
+    if (waitMs > kLongestCommandWaitMs) {
+        Diagnose("Camera asked to wait %u ms; waiting %u ms\n", waitMs, kLongestCommandWaitMs);
+        waitMs = kLongestCommandWaitMs;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
 }
 
 // ---- The exported functions ----
 
 namespace {
+
+constexpr size_t kLongestNewCredential = LANDAP_AUTH_SLOT_SIZE / 4 * 3;  // 48 bytes
 
 // How a group of exported functions reports the finder's statuses: 0 for
 // Ok, the code listed for a status, -1 for every other status.
@@ -601,6 +687,13 @@ struct ResultTable {
     }
 };
 
+// A new credential the camera can be given whole: its Base64 text fills at
+// most the 64 bytes of its slot. A null one is decided further down.
+bool FitsCredentialSlot(const char* text)
+{
+    return !text || strnlen(text, kLongestNewCredential + 1) <= kLongestNewCredential;
+}
+
 constexpr ResultTable kPlainResults = {};
 constexpr ResultTable kGetterResults = {{{FinderStatus::TooSmall, QVF_ERR_TOO_SMALL}}};
 // The one getter that reports a small container as -6.
@@ -612,13 +705,21 @@ constexpr ResultTable kTilvoStateResults = {{{FinderStatus::NothingReceived, QVF
 constexpr ResultTable kInterfaceResults = {
     {{FinderStatus::NothingFound, QVF_ERR_NOTHING}, {FinderStatus::TooSmall, QVF_ERR_TOO_SMALL}}};
 
-// The checks every exported function opens with: its required pointers
+// An argument a call cannot go without: a pointer that must not be null,
+// or a condition on a value.
+struct Needed {
+    Needed(const void* pointer) : present(pointer != nullptr) {}
+    Needed(bool acceptable) : present(acceptable) {}
+    bool present;
+};
+
+// The checks every exported function opens with: the arguments it needs
 // (-3, silently, whatever the handle), then the handle (the parameter line
 // and -1). QVF_OK when the call may go ahead.
-int Refusal(QVFFinderHandle finder, std::initializer_list<const void*> required)
+int Refusal(QVFFinderHandle finder, std::initializer_list<Needed> required)
 {
-    for (const void* pointer : required)
-        if (!pointer)
+    for (const Needed& argument : required)
+        if (!argument.present)
             return QVF_ERR_NULL_POINTER;
     if (finder)
         return QVF_OK;
@@ -627,7 +728,7 @@ int Refusal(QVFFinderHandle finder, std::initializer_list<const void*> required)
 }
 
 template <class Call>
-int Run(QVFFinderHandle finder, std::initializer_list<const void*> required,
+int Run(QVFFinderHandle finder, std::initializer_list<Needed> required,
         const ResultTable& results, Call call)
 {
     int refused = Refusal(finder, required);
@@ -637,7 +738,7 @@ int Run(QVFFinderHandle finder, std::initializer_list<const void*> required,
 // A command that changes a camera: once it has run, whatever its outcome,
 // the camera's result words go to the caller and a success waits.
 template <class Call>
-int RunCommand(QVFFinderHandle finder, std::initializer_list<const void*> required,
+int RunCommand(QVFFinderHandle finder, std::initializer_list<Needed> required,
                const ResultTable& results, int index, _QVFFinderResult* result, int noWait,
                Call call)
 {
@@ -732,7 +833,8 @@ int QVFGetCameraNetwork(QVFFinderHandle finder, int index, _QVFCamNetwork* netwo
 int QVFChangeAdminPassword(QVFFinderHandle finder, int index, const char* user,
                            const char* password, _QVFFinderResult* result, int noWait)
 {
-    return RunCommand(finder, {}, kPlainResults, index, result, noWait, [&](CLANCamFinder& f) {
+    return RunCommand(finder, {FitsCredentialSlot(user), FitsCredentialSlot(password)},
+                      kPlainResults, index, result, noWait, [&](CLANCamFinder& f) {
         return f.ChangeAdminPassword(index, user, password);
     });
 }
@@ -904,6 +1006,41 @@ int QVFGetFreeIP(QVFFinderHandle finder, int index, char* address, short* size)
 {
     return Run(finder, {address, size}, kInterfaceResults,
                [&](CLANCamFinder& f) { return f.SuggestFreeIP(index, address, size); });
+}
+
+int QVFFinderSearchAdapters(QVFFinderHandle finder)
+{
+    return Run(finder, {}, kPlainResults,
+               [&](CLANCamFinder& f) { return f.SearchAdapters(nullptr); });
+}
+
+int QVFFinderSearchAdapter(QVFFinderHandle finder, const char* adapterName)
+{
+    return Run(finder, {adapterName}, kPlainResults,
+               [&](CLANCamFinder& f) { return f.SearchAdapters(adapterName); });
+}
+
+int QVFGetAdapterNum(QVFFinderHandle finder)
+{
+    return Refusal(finder, {}) == QVF_OK ? finder->GetAdapterNum() : 0;
+}
+
+int QVFGetAdapterInfo(QVFFinderHandle finder, int adapter, _QVFAdapterInfo* info)
+{
+    return Run(finder, {info}, kPlainResults,
+               [&](CLANCamFinder& f) { return f.GetAdapterInfo(adapter, info); });
+}
+
+int QVFGetCameraAdapter(QVFFinderHandle finder, int index, _QVFAdapterInfo* info)
+{
+    return Run(finder, {info}, kPlainResults,
+               [&](CLANCamFinder& f) { return f.GetCameraAdapter(index, info); });
+}
+
+int QVFCheckAddress(QVFFinderHandle finder, int index, const char* address, int* holder)
+{
+    return Run(finder, {address, holder}, kPlainResults,
+               [&](CLANCamFinder& f) { return f.CheckAddress(index, address, holder); });
 }
 
 }  // extern "C"

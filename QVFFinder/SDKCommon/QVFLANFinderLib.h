@@ -56,7 +56,9 @@ QVF_EXPORT int QVFSetCameraInfo(QVFFinderHandle finder, int index, _QVFCamSettin
 /* Refreshes the camera's details and gives its address settings as text. */
 QVF_EXPORT int QVFGetCameraNetwork(QVFFinderHandle finder, int index, _QVFCamNetwork* network);
 /* Gives the camera new credentials (a null user name keeps the current one).
- * The finder keeps using the old ones until QVFSetFinderCamAuth. */
+ * Each text may hold at most 48 bytes, as much as its slot in the request
+ * carries: a longer one is refused with -3 and nothing is sent. The finder
+ * keeps using the old ones until QVFSetFinderCamAuth. */
 QVF_EXPORT int QVFChangeAdminPassword(QVFFinderHandle finder, int index, const char* user,
                                       const char* password, _QVFFinderResult* result, int noWait);
 /* 0 accepted, -2 refused, -8 the camera answered with error code 4, -1 no answer. */
@@ -78,7 +80,8 @@ QVF_EXPORT int QVFGetAdvNetwork(QVFFinderHandle finder, int index, _QVFCamSettin
 QVF_EXPORT int QVFSetAdvNetwork(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
                                 uint32_t size, _QVFFinderResult* result, int noWait);
 /* The number of DDNS provider names; the list is fetched again when it is
- * more than a minute old. */
+ * more than a minute old (an old list still serves if that fails). -1 when
+ * the camera's list could never be read. */
 QVF_EXPORT int QVFGetDDNSProvidersCount(QVFFinderHandle finder, int index, int* count);
 /* Copies provider name number `provider` as strncpy does, at most `length`
  * bytes. -1 for an index past the end or an empty name. */
@@ -131,9 +134,11 @@ QVF_EXPORT int QVFQueryNetworkStatus(QVFFinderHandle finder, int index,
                                      _QVFCamNetworkStatus* status);
 /* The Tilvo URL. *size: capacity on entry; URL length + 1 on return, also with -4. */
 QVF_EXPORT int QVFQueryTilvoURL(QVFFinderHandle finder, int index, char* url, short* size);
-/* 0 with *enabled set (0 to 255); -7 no reply; -1 with it set from a reply that failed. */
+/* 0 with *enabled set (0 to 255); -7 no reply; -1 a reply that failed its
+ * checks, *enabled left as it was. */
 QVF_EXPORT int QVFGetTilvoEnabled(QVFFinderHandle finder, int index, int* enabled);
-/* 0 with the three state words set; -7 no reply; -1 with them from a reply that failed. */
+/* 0 with the three state words set; -7 no reply; -1 a reply that failed its
+ * checks, the words left as they were. */
 QVF_EXPORT int QVFTilvoQueryProcState(QVFFinderHandle finder, int index, int* state0, int* state1,
                                       int* state2);
 /* Switches Tilvo on or off (the low 8 bits of enable); -2 for the camera's error code 2. */
@@ -144,12 +149,49 @@ QVF_EXPORT int QVFEnableTilvo(QVFFinderHandle finder, int index, int enable,
  * search on the handle. *size: capacity on entry; text length + 1 on
  * return, also with -4 (nothing written); 0 with -7. */
 
-/* Asks the network for a DHCP server and gives the address of the first
- * that answers; -7 when none does. Takes about 4 seconds or more. */
+/* Asks the camera's network for a DHCP server and gives the address of the
+ * first that answers the request; -7 when none does, within about 4
+ * seconds. The probe listens on the DHCP client port 68, which only root
+ * (or a program with CAP_NET_BIND_SERVICE) may use: without it, or when
+ * it cannot send, it says why and returns -1. */
 QVF_EXPORT int QVFDHCPDiscover(QVFFinderHandle finder, int index, char* server, short* size);
-/* Suggests the host's own address with its last octet plus one; nothing
- * is sent and nothing tested. -7 when the mask leaves no host bits there. */
+/* Suggests an address for the camera on its adapter's network: the first
+ * host address after the host's own, round the subnet, that is neither
+ * the network's nor the broadcast address, nor the host's own or its
+ * gateway's, nor held by a listed camera, and that no host on the link
+ * answers for (each address tried costs up to a second when free, at
+ * most 16 are tried). -7 when there is none. */
 QVF_EXPORT int QVFGetFreeIP(QVFFinderHandle finder, int index, char* address, short* size);
+
+/* ---- Every network of the host ----
+ * QVFFinderSearch sends its one request from the any-address, which the
+ * system sends out of the default route's adapter alone. These search the
+ * host's other networks too. They change nothing of the functions above. */
+
+/* Sends one discovery request (one sequence number) out of every adapter
+ * that is up with an IPv4 address, and collects the answers of all of them
+ * until 3 seconds pass without a new camera, as QVFFinderSearch does. A
+ * camera heard on two adapters is listed once, on the first. An adapter
+ * that cannot be searched is left out with a line saying why. 0 when
+ * anything answered, -1 otherwise. Blocks 3 seconds or more. */
+QVF_EXPORT int QVFFinderSearchAdapters(QVFFinderHandle finder);
+/* The same out of the one adapter named (such as "eth1"); -3 for a null
+ * name, -1 when it is not there, cannot be searched or nothing answered. */
+QVF_EXPORT int QVFFinderSearchAdapter(QVFFinderHandle finder, const char* adapterName);
+/* The host's adapters as the last search read them, and how it used each:
+ * index 0 to QVFGetAdapterNum() - 1. */
+QVF_EXPORT int QVFGetAdapterNum(QVFFinderHandle finder);
+QVF_EXPORT int QVFGetAdapterInfo(QVFFinderHandle finder, int adapter, _QVFAdapterInfo* info);
+/* The adapter a listed camera was found on. Requests to the camera, the
+ * DHCP probe and the free address all work on that adapter. */
+QVF_EXPORT int QVFGetCameraAdapter(QVFFinderHandle finder, int index, _QVFAdapterInfo* info);
+/* Who holds `address` (dotted text) on the network of the camera's adapter:
+ * *holder is QVF_ADDRESS_FREE, QVF_ADDRESS_CAMERA (a listed camera reports
+ * it) or QVF_ADDRESS_HOST (a host on the link answers for it). Asks the
+ * link, so it may block up to a second. -3 for a null pointer, -1 for a
+ * camera not listed or a text that is no IPv4 address. */
+QVF_EXPORT int QVFCheckAddress(QVFFinderHandle finder, int index, const char* address,
+                               int* holder);
 
 /* ---- Beyond the camera commands: the library's own lines, its version ----
  * These functions sit beside the commands and change none of them. */

@@ -370,11 +370,11 @@ const MainPath kMainPaths[] = {
      {"tilvo-state", "{mac}", "--json"},
      {},
      {{"enabled", true}, {"procState0", 5}, {"procState1", 6}, {"procState2", 7}}},
-    {"FreeAddressNamesTheCameraThatHasIt",
+    {"FreeAddressPassesTheCameraThatHasTheNext",
      {{"ip", "192.0.2.2"}},
      {"free-address", "{mac}", "--json"},
      {},
-     {{"address", "192.0.2.2"}, {"usedBy", kMac}}},
+     {{"address", "192.0.2.3"}, {"usedBy", nullptr}}},
     {"TilvoSwitchOff",
      {{"tilvoEnabled", 1}},
      std::vector<std::string>{"tilvo-switch", "{mac}", "off"} + kUser,
@@ -483,13 +483,17 @@ public:
             bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
             bound.set_value();
             pollfd wait{fd, POLLIN, 0};
-            char request[1024];
-            if (poll(&wait, 1, 20000) == 1 && recv(fd, request, sizeof request, 0) > 0) {
+            unsigned char request[1024];
+            if (poll(&wait, 1, 20000) == 1 && recv(fd, request, sizeof request, 0) >= 240) {
                 sockaddr_in client{};
                 client.sin_family = AF_INET;
                 client.sin_port = htons(68);
                 client.sin_addr.s_addr = htonl(INADDR_BROADCAST);
-                const char offer[] = "offer";
+                // The request's fixed part back as a BOOTREPLY: its xid, its
+                // hardware address and the magic cookie.
+                unsigned char offer[300] = {};
+                std::memcpy(offer, request, 240);
+                offer[0] = 2;
                 sendto(fd, offer, sizeof offer, 0, reinterpret_cast<sockaddr*>(&client),
                        sizeof client);
             }

@@ -76,15 +76,20 @@ TEST(LANDAPTime, RoundTripsInUTC)
     }
 }
 
-TEST(LANDAPTime, TextIsReadAsLocalStandardTime)
+TEST(LANDAPTime, TextIsReadWithTheDaylightSavingOfItsOwnDate)
 {
     ScopedTZ tz(kBerlin);
     // Winter: CET both ways.
     EXPECT_EQ(ToText(1705320000u), "20240115130000");
     EXPECT_EQ(FromText("20240115130000"), 1705320000u);
-    // Summer: written with CEST, read back as CET, so one hour later.
+    // Summer: CEST both ways, so a clock read and written back gives the
+    // camera its own text again, round after round.
     EXPECT_EQ(ToText(1719835200u), "20240701140000");
-    EXPECT_EQ(FromText("20240701140000"), 1719835200u + 3600u);
+    EXPECT_EQ(FromText("20240701140000"), 1719835200u);
+    std::string text = "20240701140000";
+    for (int round = 0; round < 3; ++round)
+        text = ToText(FromText(text.c_str()));
+    EXPECT_EQ(text, "20240701140000");
 }
 
 TEST(LANDAPTime, GroupsReadLikeAtolAndCarryOver)

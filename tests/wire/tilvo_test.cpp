@@ -1,6 +1,8 @@
 // The network status and the Tilvo service commands, which go to the
 // camera's service port.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -102,7 +104,7 @@ TEST_F(Tilvo, URLIsCopiedOnlyWhenItFitsAndItsLengthIsReported)
     EXPECT_EQ(QVFQueryTilvoURL(finder, 2, url, &size), -1);
 }
 
-TEST_F(Tilvo, StateQueriesAreBareHeadersAndReportEvenAFailedReply)
+TEST_F(Tilvo, StateQueriesAreBareHeadersAndAFailedReplyLeavesTheValues)
 {
     int enabled = -1;
     EXPECT_EQ(QVFGetTilvoEnabled(finder, good_, &enabled), 0);
@@ -123,13 +125,16 @@ TEST_F(Tilvo, StateQueriesAreBareHeadersAndReportEvenAFailedReply)
         EXPECT_EQ(sent[0].localPort, 62977);
     }
 
-    // An answer for another request fails, but its values are handed out.
+    // An answer for another request fails, and what it carried (11, 12,
+    // 13) reaches no output: the caller's values stay.
+    enabled = -5;
     EXPECT_EQ(QVFGetTilvoEnabled(finder, other_, &enabled), -1);
-    EXPECT_EQ(enabled, 11);
+    EXPECT_EQ(enabled, -5);
+    std::fill(std::begin(states), std::end(states), -5);
     EXPECT_EQ(QVFTilvoQueryProcState(finder, other_, &states[0], &states[1], &states[2]), -1);
-    EXPECT_EQ(states[0], 11);
-    EXPECT_EQ(states[1], 12);
-    EXPECT_EQ(states[2], 13);
+    EXPECT_EQ(states[0], -5);
+    EXPECT_EQ(states[1], -5);
+    EXPECT_EQ(states[2], -5);
 
     EXPECT_EQ(QVFGetTilvoEnabled(finder, good_, nullptr), -3);
     EXPECT_EQ(QVFTilvoQueryProcState(finder, good_, &states[0], nullptr, &states[2]), -3);

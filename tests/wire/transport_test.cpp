@@ -1,6 +1,7 @@
 // The broadcast transport's send and receive rules, with a peer socket on a
 // camera host of the virtual LAN.
 #include <arpa/inet.h>
+#include <net/if.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -169,9 +170,8 @@ TEST_F(Transport, TrickleOfDatagramsEndsTheReceiveAtTwiceItsSilentLength)
 {
     // Each datagram restarts the 1000 ms limit; a receive that hears nothing
     // lasts 1 s, so a datagram every 300 ms for 6 s is cut off at 2 s.
-    ReceiveCallback countAll = [](void*, unsigned char*, unsigned long, sockaddr_in*, uint32_t*) {
-        return 1;
-    };
+    ReceiveCallback countAll = [](void*, unsigned char*, unsigned long, sockaddr_in*, uint32_t*,
+                                  unsigned) { return kDatagramCounted | kDatagramRestartsIdleLimit; };
     for (bool gathering : {true, false}) {
         CBCModule module;
         ASSERT_EQ(module.Create(nullptr, 0, 0), 0);
@@ -194,16 +194,19 @@ TEST_F(Transport, CallbackGetsEveryDatagramWithTheSendersFullAddress)
 {
     CBCModule module;
     ASSERT_EQ(module.Create(nullptr, 0, 0), 0);
+    ASSERT_EQ(module.RecordArrivalInterface(), 0);
     struct Seen {
         std::vector<size_t> lengths;
         sockaddr_in sender = {};
+        std::vector<unsigned> arrivals;
     } seen;
     ReceiveCallback callback = [](void* user, unsigned char*, unsigned long length,
-                                  sockaddr_in* sender, uint32_t*) {
+                                  sockaddr_in* sender, uint32_t*, unsigned arrival) {
         Seen* s = static_cast<Seen*>(user);
         s->lengths.push_back(length);
         s->sender = *sender;
-        return length > 5 ? 1 : 0;  // counts only the longer ones
+        s->arrivals.push_back(arrival);
+        return length > 5 ? kDatagramCounted : 0;  // counts only the longer ones
     };
     std::thread sender = SendLater(module, {3, 30, 300});
     int result = module.Receive(1000, nullptr, 0, nullptr, callback, &seen);
@@ -212,6 +215,8 @@ TEST_F(Transport, CallbackGetsEveryDatagramWithTheSendersFullAddress)
     EXPECT_EQ(seen.lengths, (std::vector<size_t>{3, 30, 300}));
     EXPECT_EQ(seen.sender.sin_addr.s_addr, inet_addr(VirtualLan::cameraAddress(1).c_str()));
     EXPECT_EQ(ntohs(seen.sender.sin_port), 62976);
+    // Each came in on the finder host's one link.
+    EXPECT_EQ(seen.arrivals, std::vector<unsigned>(3, if_nametoindex("eth0")));
 }
 
 TEST_F(Transport, FirstSenderIsReportedAndOutBufDecidesTheResult)
