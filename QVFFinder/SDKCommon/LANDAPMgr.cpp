@@ -243,17 +243,18 @@ int CLANDAPMgr::SetCameraAdvNetwork(int index, _LANDAPAdvNetworkSettings* settin
     return settings ? ForwardActionTo(index, &CLANDAPObj::SetCameraAdvNetwork, settings) : -1;
 }
 
-void CLANDAPMgr::RefreshOldDDNSList(CLANDAPObj& camera)
+bool CLANDAPMgr::RefreshOldDDNSList(CLANDAPObj& camera)
 {
-    if (camera.NeedUpdateDDNSList())
-        Forward(camera, &CLANDAPObj::GetDDNSProviderList);  // an old list still serves
+    if (!camera.NeedUpdateDDNSList())
+        return true;
+    // An old list still serves when the camera does not answer; a camera
+    // that never did has none.
+    return Forward(camera, &CLANDAPObj::GetDDNSProviderList) == 0 || camera.HasReadDDNSList();
 }
 
 int CLANDAPMgr::GetDDNSProvidersCount(CLANDAPObj& camera, int* count)
 {
-    RefreshOldDDNSList(camera);
-    // A camera that never answered has no list to count.
-    if (!camera.HasReadDDNSList())
+    if (!RefreshOldDDNSList(camera))
         return -1;
     *count = camera.GetDDNSProvidersCount();
     return 0;

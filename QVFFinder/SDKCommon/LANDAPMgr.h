@@ -115,7 +115,9 @@ private:
         CLANDAPObj* camera = GetLANDAPObj(index);
         return camera ? ForwardAction(*camera, operation, std::forward<Args>(args)...) : -1;
     }
-    void RefreshOldDDNSList(CLANDAPObj& camera);
+    // Fetches the camera's DDNS list again when it is old; whether a list
+    // is at hand afterwards.
+    bool RefreshOldDDNSList(CLANDAPObj& camera);
     // One discovery with the current sequence number from a socket bound to
     // `bindAddress`: `send` sends the request and says whether it went out
     // anywhere; then every reply is taken for `timeoutMs`.

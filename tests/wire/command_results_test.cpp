@@ -1,0 +1,169 @@
+// What a command reports when the network is not kind: a refresh that
+// other cameras' answers cannot end, a camera's wait that cannot hold the
+// caller for weeks, credentials the camera could not take whole, a list
+// that never came.
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "QVFLANFinderLib.h"
+#include "WireTest.h"
+
+namespace {
+
+class CommandResults : public FinderTest {
+protected:
+    int CameraHosts() const override { return 2; }
+};
+
+TEST_F(CommandResults, RefreshCarriesOnPastOtherCamerasAnswers)
+{
+    // The camera answers 7 s after each request: after the first attempt's
+    // listening has run out.
+    json camera = Camera(kMac, "Slow", "192.0.2.101");
+    camera["faults"] = {{"directed", {{"delayMs", 7000}}}};
+    FindCamera(camera);
+
+    // Meanwhile another camera's answers keep coming, every 300 ms.
+    int peer = SocketOnHost(2, 62976);
+    std::thread other([peer] {
+        pollfd pfd = {peer, POLLIN, 0};
+        uint8_t request[64];
+        sockaddr_in from = {};
+        socklen_t length = sizeof from;
+        ssize_t got = 0;
+        while (poll(&pfd, 1, 5000) > 0) {
+            got = recvfrom(peer, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from),
+                           &length);
+            if (got == 22 && std::memcmp(request + 6, kMacBytes, 6) == 0)
+                break;
+        }
+        const uint8_t otherMac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x99};
+        std::vector<uint8_t> reply =
+            ReplyHeader(uint16_t(request[2] | (request[3] << 8)), 0xA1, otherMac, 0, 312);
+        reply.resize(334, 0);
+        for (int n = 0; n < 40; ++n) {
+            sendto(peer, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
+                   sizeof from);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    });
+
+    _QVFCamInfo info;
+    uint32_t size = sizeof info;
+    OutputCapture output;
+    int result = QVFGetCameraInfo(finder, 0, &info.header, &size);
+    std::string printed = output.Finish();
+    other.join();
+    close(peer);
+    EXPECT_EQ(result, 0) << printed;
+    EXPECT_STREQ(info.cameraName, "Slow");
+    EXPECT_GE(DirectedRequests(0xA1).size(), 2u) << "sent again once the listening ran out";
+    EXPECT_EQ(CountLines(printed, "Retry 1 time"), 1) << printed;
+}
+
+// Reads what a child process prints until `line` shows or `seconds` pass.
+bool WaitForLine(int fd, const std::string& line, double seconds, std::string* seen)
+{
+    auto start = std::chrono::steady_clock::now();
+    char buffer[4096];
+    while (SecondsSince(start) < seconds) {
+        pollfd pfd = {fd, POLLIN, 0};
+        if (poll(&pfd, 1, 100) == 1) {
+            ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got <= 0)
+                return false;
+            seen->append(buffer, size_t(got));
+            if (seen->find(line) != std::string::npos)
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(CommandResults, WaitAnnouncedBeyondFiveMinutesIsCutWithALine)
+{
+    // Any host that saw the request could have answered with this: 46 days.
+    json camera = Camera(kMac, "Forged", "192.0.2.101");
+    camera["commands"] = {{"0xAA", {{"body", HexWords({0, 0, 4000000000u, 0})}}}};
+    FindCamera(camera);
+
+    // The words reach the caller as the camera sent them.
+    _QVFFinderResult result = {};
+    EXPECT_EQ(QVFResetCamera(finder, 0, &result, 1), 0);
+    EXPECT_EQ(result.waitTime, 4000000000u);
+
+    // The wait itself runs in a child, which is ended once it says what it waits.
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    fflush(stdout);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        setvbuf(stdout, nullptr, _IONBF, 0);
+        QVFResetCamera(finder, 0, nullptr, 0);
+        _exit(7);
+    }
+    close(pipeEnds[1]);
+    std::string seen;
+    EXPECT_TRUE(WaitForLine(pipeEnds[0], "Camera asked to wait 4000000000 ms; waiting 300000 ms\n",
+                            15, &seen))
+        << seen;
+    // And it does wait.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(waitpid(child, nullptr, WNOHANG), 0) << "the child should still be waiting";
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(pipeEnds[0]);
+}
+
+TEST_F(CommandResults, NewCredentialsTheCameraCannotTakeWholeAreRefusedUnsent)
+{
+    json camera = Camera(kMac, "Door", "192.0.2.101");
+    camera["password"] = "admin";
+    FindCamera(camera);
+    ASSERT_EQ(QVFSetFinderCamAuth(finder, 0, "admin", "admin"), 0);
+    const std::string longest(48, 'p');
+    const std::string tooLong(49, 'p');
+    _QVFFinderResult result = {};
+    EXPECT_EQ(QVFChangeAdminPassword(finder, 0, "admin", tooLong.c_str(), &result, 1), -3);
+    EXPECT_EQ(QVFChangeAdminPassword(finder, 0, tooLong.c_str(), "new", &result, 1), -3);
+    EXPECT_EQ(QVFChangeAdminPassword(nullptr, 0, "admin", tooLong.c_str(), &result, 1), -3)
+        << "like a null pointer, before the handle is looked at";
+    EXPECT_TRUE(DirectedRequests(0xA4).empty());
+
+    EXPECT_EQ(QVFChangeAdminPassword(finder, 0, longest.c_str(), longest.c_str(), &result, 1), 0);
+    EXPECT_EQ(DirectedRequests(0xA4).size(), 1u);
+    ASSERT_EQ(QVFSetFinderCamAuth(finder, 0, longest.c_str(), longest.c_str()), 0);
+    EXPECT_EQ(QVFFinderVerifyAuth(finder, 0), 0) << "the camera holds the 48 bytes given";
+}
+
+TEST_F(CommandResults, ProviderCountOfAListNeverReadIsMinusOne)
+{
+    json refusing = Camera("00:11:22:33:44:01", "Refusing", "192.0.2.101");
+    refusing["commands"] = {{"0xA6", {{"errorCode", 5}}}};
+    json listing = Camera("00:11:22:33:44:02", "Listing", "192.0.2.102");
+    listing["ddnsProviders"] = "dyndns;noip";
+    json empty = Camera("00:11:22:33:44:03", "Empty", "192.0.2.103");
+    FindCameras({refusing, listing, empty});
+    for (int camera : {0, 1, 2})
+        ASSERT_EQ(QVFSetFinderCamAuth(finder, camera, "admin", ""), 0);
+    int count = 99;
+    EXPECT_EQ(QVFGetDDNSProvidersCount(finder, 0, &count), -1);
+    EXPECT_EQ(count, 99);
+    EXPECT_EQ(QVFGetDDNSProvidersCount(finder, 1, &count), 0);
+    EXPECT_EQ(count, 2);
+    // A camera that answers with no list has none, which is an answer.
+    EXPECT_EQ(QVFGetDDNSProvidersCount(finder, 2, &count), 0);
+    EXPECT_EQ(count, 0);
+}
+
+}  // namespace
