@@ -105,7 +105,7 @@ TEST_F(Adapters, LookupByAddress)
     EXPECT_EQ(adapters.FindAdapterMAC(nullptr), -1);
 }
 
-TEST_F(Adapters, FreeAddressIsTheNextInTheLastOctet)
+TEST_F(Adapters, FreeAddressIsTheNextAfterTheAdaptersOwnWithTheSizeRules)
 {
     MAC_ADDR twin = kTwin, zero = kZero;
     char text[16] = "untouched";

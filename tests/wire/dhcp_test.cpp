@@ -169,7 +169,7 @@ TEST_F(Dhcp, PacketDecoderReadsAValidDiscover)
     EXPECT_EQ(fields, "1\t" + mac + "\t1\t0x837832e8\t308") << decoded.output;
 }
 
-TEST_F(Dhcp, FreeAddressIsTheNextInTheAdaptersLastOctet)
+TEST_F(Dhcp, FreeAddressFollowsTheSizeRulesAndNeedsHostBits)
 {
     char text[16] = "keep";
     short size = sizeof text;
