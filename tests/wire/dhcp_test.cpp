@@ -1,7 +1,10 @@
-// The DHCP server probe against real dnsmasq servers on the virtual LAN, and
-// the suggested free address.
+// The DHCP server probe against real servers (dnsmasq, busybox udhcpd) on
+// the virtual LAN, and the suggested free address.
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -35,7 +38,37 @@ protected:
         for (const std::string& dir : dirs)
             std::system(("rm -rf " + dir).c_str());
     }
+    // busybox's udhcpd, serving another part of the subnet from `host`.
+    void StartUdhcpd(int host)
+    {
+        std::string dir = "/tmp/" + lan->name() + "-udhcpd-c" + std::to_string(host);
+        ExecResult r = lan->exec(
+            "c" + std::to_string(host),
+            "mkdir -p " + dir + " && printf 'start 192.0.2.160\\nend 192.0.2.170\\n"
+            "interface eth0\\nlease_file " + dir + "/leases\\npidfile " + dir + "/pid\\n' > " +
+                dir + "/conf && touch " + dir + "/leases && udhcpd -S " + dir + "/conf");
+        ASSERT_EQ(r.status, 0) << r.output;
+        dirs.push_back(dir);
+    }
     void FindTheCamera() { FindCamera(Camera(kMac, "Cam", "192.0.2.101")); }
+
+    // QVFDHCPDiscover for camera 0: the server named, or the result code.
+    struct Probe {
+        std::string server;
+        double seconds;
+        std::string printed;
+    };
+    Probe RunProbe()
+    {
+        char text[16] = {};
+        short size = sizeof text;
+        OutputCapture output;
+        auto start = std::chrono::steady_clock::now();
+        int result = QVFDHCPDiscover(finder, 0, text, &size);
+        double seconds = SecondsSince(start);
+        return {result == 0 ? std::string(text) : "result " + std::to_string(result), seconds,
+                output.Finish()};
+    }
 
     std::vector<std::string> dirs;
 };
@@ -73,6 +106,114 @@ TEST_F(Dhcp, FirstServerToAnswerIsReported)
     short size = sizeof text;
     EXPECT_EQ(QVFDHCPDiscover(finder, 0, text, &size), 0);
     EXPECT_STREQ(text, VirtualLan::cameraAddress(2).c_str());
+}
+
+TEST_F(Dhcp, ServerThatAnswersAtOnceIsKnownInWellUnderASecond)
+{
+    StartDnsmasq(1, "--no-ping");
+    FindTheCamera();
+    Probe probe = RunProbe();
+    EXPECT_EQ(probe.server, VirtualLan::cameraAddress(1)) << probe.printed;
+    EXPECT_LT(probe.seconds, 1.0) << "the probe ends at the first answer";
+}
+
+TEST_F(Dhcp, BusyboxServerIsFound)
+{
+    StartUdhcpd(1);
+    FindTheCamera();
+    Probe probe = RunProbe();
+    EXPECT_EQ(probe.server, VirtualLan::cameraAddress(1)) << probe.printed;
+}
+
+TEST_F(Dhcp, DatagramsThatAnswerNoDiscoverAreNoServer)
+{
+    FindTheCamera();
+    // A host on the LAN sends to the client port whatever it likes: text,
+    // a request of its own, a reply to another client.
+    int noise = SocketOnHost(1, 67);
+    std::thread sender([noise] {
+        pollfd pfd = {noise, POLLIN, 0};
+        uint8_t request[1024];
+        if (poll(&pfd, 1, 5000) != 1 || recv(noise, request, sizeof request, 0) < 240)
+            return;
+        sockaddr_in client = {};
+        client.sin_family = AF_INET;
+        client.sin_port = htons(68);
+        client.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+        auto send = [&](const uint8_t* bytes, size_t length) {
+            sendto(noise, bytes, length, 0, reinterpret_cast<sockaddr*>(&client), sizeof client);
+        };
+        const char text[] = "offer";
+        send(reinterpret_cast<const uint8_t*>(text), sizeof text);
+        send(request, 300);  // the probe's own DISCOVER, a BOOTREQUEST
+        uint8_t otherClient[300];
+        std::memcpy(otherClient, request, sizeof otherClient);
+        otherClient[0] = 2;
+        otherClient[28] ^= 0xFF;  // another hardware address
+        send(otherClient, sizeof otherClient);
+        uint8_t otherXid[300];
+        std::memcpy(otherXid, request, sizeof otherXid);
+        otherXid[0] = 2;
+        otherXid[4] ^= 0xFF;
+        send(otherXid, sizeof otherXid);
+    });
+    Probe probe = RunProbe();
+    sender.join();
+    close(noise);
+    EXPECT_EQ(probe.server, "result -7") << probe.printed;
+    EXPECT_EQ(CountLines(probe.printed, "No DHCP Server!"), 1) << probe.printed;
+}
+
+TEST_F(Dhcp, ProbeSharesThePortWithAHostsDhcpClient)
+{
+    StartDnsmasq(1, "--no-ping");
+    FindTheCamera();
+    // A DHCP client of the finder host holds port 68 as such clients do.
+    int client = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    int on = 1;
+    setsockopt(client, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(68);
+    ASSERT_EQ(bind(client, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    Probe probe = RunProbe();
+    close(client);
+    EXPECT_EQ(probe.server, VirtualLan::cameraAddress(1)) << probe.printed;
+}
+
+TEST_F(Dhcp, ProbeThatMayNotListenSaysWhyAndIsNoAnswerOfTheNetwork)
+{
+    StartDnsmasq(1, "--no-ping");
+    FindTheCamera();
+    // As a desktop user: port 68 is for root.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(ends[1], STDOUT_FILENO);
+        if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
+            _exit(100);
+        char text[16];
+        short size = sizeof text;
+        int result = QVFDHCPDiscover(finder, 0, text, &size);
+        fflush(stdout);
+        _exit(result == -1 ? 0 : 1);
+    }
+    close(ends[1]);
+    std::string printed;
+    char buffer[1024];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+        printed.append(buffer, size_t(n));
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "-1, not -7: " << printed;
+    EXPECT_EQ(CountLines(printed, "The DHCP probe cannot listen on port 68: Permission denied "
+                                  "(it needs root, or the capability CAP_NET_BIND_SERVICE)"),
+              1)
+        << printed;
+    EXPECT_EQ(CountLines(printed, "No DHCP Server!"), 0) << printed;
 }
 
 TEST_F(Dhcp, NoServerIsMinusSevenWithSizeZero)
