@@ -31,9 +31,9 @@ lib=$(dirname "$(ls "$root"/usr/lib/*/libqvffinder.so.1)")
 export LD_LIBRARY_PATH=$lib
 
 # Only the scratch root's pkg-config files, none of the system's.
-PKG_CONFIG_LIBDIR=$lib/pkgconfig cc -std=c11 -Wall -Wextra -pedantic -Werror \
-  -o "$work/pc-consumer" "$here/../install/consumer/consumer.c" \
-  $(PKG_CONFIG_LIBDIR=$lib/pkgconfig pkg-config --cflags --libs qvffinder)
+export PKG_CONFIG_LIBDIR=$lib/pkgconfig
+cc -std=c11 -Wall -Wextra -pedantic -Werror -o "$work/pc-consumer" \
+  "$here/../install/consumer/consumer.c" $(pkg-config --cflags --libs qvffinder)
 "$work/pc-consumer"
 # A program built against the package asks for the versioned functions.
 objdump -T "$work/pc-consumer" | grep -q '(QVFFINDER_1) *QVFCreateFinder$' ||
