@@ -2,15 +2,27 @@
 and the goal lines. Run on its own it renders an earlier results.json again:
 
     python3 bench/report.py bench/results
+
+With --update-readme it writes only the READMEs' block of results ("bench
+results") from that results.json instead; --check-readme fails when the
+block is out of step with it.
 """
+import argparse
 import json
 import math
+import os
 import statistics
 import subprocess
 import sys
+import textwrap
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "scripts"))
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import readme_block  # noqa: E402
+
+READMES = ["README.md", "bench/README.md"]
 
 BURST_GOAL_CAMERAS = 4000
 RATE_GOAL = 0.5
@@ -298,10 +310,29 @@ def markdown(results):
                         [[b["name"], f"{b['real_time']:.3g} {b['time_unit']}",
                           f"{b['items_per_second']:.3g}" if b["items_per_second"] else "-"]
                          for b in results["micro"]])]
-    parts += ["", "**Goals**", "",
-              table(["figure", "goal", "met"],
-                    [[f, g, "met" if ok else "**not met**"] for f, g, ok in goals(results)])]
+    parts += ["", "**Goals**", "", goals_table(results)]
     return "\n".join(parts) + "\n"
+
+
+def goals_table(results):
+    return table(["figure", "goal", "met"],
+                 [[f, g, "met" if ok else "**not met**"] for f, g, ok in goals(results)])
+
+
+def readme_text(results, out):
+    """The READMEs' results: the conditions, the summary table, the goals."""
+    m = results["machine"]
+    reps = results["args"].get("reps")
+    granted = next((d["receive_buffer"]["granted_bytes"] for d in results["discovery"].values()
+                    if "receive_buffer" in d), None)
+    where = os.path.relpath(out, readme_block.TOP)
+    conditions = textwrap.fill(
+        f"{m['cores']} cores, kernel {'.'.join(m['kernel'].split('.')[:2])}, "
+        f"`rmem_default` {m['rmem_default']}, `rmem_max` {m['rmem_max']} "
+        f"(the finder gets {granted / 2**20:g} MiB), {reps} repetition{'' if reps == 1 else 's'}, "
+        f"worst count and median time (`{where}/results.md` has every table; "
+        f"`{where}/growth.png` plots each figure against the number of cameras):", width=72)
+    return "\n\n".join([conditions, summary_table(results), goals_table(results)])
 
 
 def summary_table(results):
@@ -380,12 +411,21 @@ def write(results, out, plot):
 
 
 def main():
-    out = Path(sys.argv[1] if len(sys.argv) > 1 else HERE / "results")
-    results = json.loads((out / "results.json").read_text())
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("out", nargs="?", type=Path, default=HERE / "results")
+    readme = parser.add_mutually_exclusive_group()
+    readme.add_argument("--update-readme", action="store_true")
+    readme.add_argument("--check-readme", action="store_true")
+    args = parser.parse_args()
+    results = json.loads((args.out / "results.json").read_text())
     # JSON keys come back as text.
     for key in ("discovery", "drain", "enumeration", "peer"):
         results[key] = {int(k): v for k, v in results[key].items()}
-    write(results, out, plot=True)
+    if args.update_readme or args.check_readme:
+        sys.exit(readme_block.update_or_check("bench results", "bench/report.py",
+                                              readme_text(results, args.out.resolve()),
+                                              READMES, args.check_readme))
+    write(results, args.out, plot=True)
     for line in goal_lines(results):
         print(line)
 

@@ -12,8 +12,15 @@ lib=$(ls -d "$work"/prefix/lib*/ | head -n1)
 so=$(ls "$lib"/libqvffinder.so.* | head -n1)
 soname=$(objdump -p "$so" | awk '/SONAME/ {print $2}')
 [ "$soname" = "libqvffinder.so.1" ] || { echo "unexpected SONAME '$soname'"; exit 1; }
-exported=$(nm -D --defined-only "$so" | awk '{print $3}' | grep -v '^QVF' || true)
-[ -z "$exported" ] || { echo "symbols exported beside the QVF functions:"; echo "$exported"; exit 1; }
+# Exactly the functions the header declares, each in the version node QVFFINDER_1.
+header=$source_dir/../../QVFFinder/SDKCommon/QVFLANFinderLib.h
+declared=$(sed -n 's/^QVF_EXPORT .*[ *]\(QVF[A-Za-z0-9_]*\)(.*/\1@@QVFFINDER_1/p' "$header" | sort)
+exported=$(nm -D --defined-only "$so" | awk '$2 != "A" {print $3}' | sort)
+[ "$exported" = "$declared" ] || {
+  echo "exported symbols (+) against the header's functions in QVFFINDER_1 (-):"
+  diff <(echo "$declared") <(echo "$exported")
+  exit 1
+}
 
 cmake -S "$source_dir/consumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/cmake-build" >/dev/null
