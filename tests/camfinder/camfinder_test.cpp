@@ -50,14 +50,14 @@ protected:
         lan->startCamsim(1, json{{"cameras", cameras}}.dump());
     }
 
-    ToolResult Run(const std::vector<std::string>& args, const ToolInput& input = {}) const
+    ProcessResult Run(const std::vector<std::string>& args, const ToolInput& input = {}) const
     {
         return RunTool(lan->namespaceOf("f"), args, input);
     }
 
     json RunJson(const std::vector<std::string>& args, const ToolInput& input = {}) const
     {
-        ToolResult result = Run(args, input);
+        ProcessResult result = Run(args, input);
         EXPECT_EQ(result.status, 0) << result.err;
         try {
             return json::parse(result.out);
@@ -395,7 +395,7 @@ TEST_P(MainPathTest, Works)
     StartCameras({camera, other});
     const std::string keys = c.keysFile.empty() ? "" : WriteFile("keys", c.keysFile);
 
-    ToolResult done = Run(WithMac(c.command, keys), {"", c.env});
+    ProcessResult done = Run(WithMac(c.command, keys), {"", c.env});
     ASSERT_EQ(done.status, 0) << done.err;
     // No progress drawn off a terminal.
     EXPECT_EQ(done.err.find('\r'), std::string::npos) << done.err;
@@ -413,14 +413,14 @@ TEST_F(Camfinder, SearchPrintsATableAndCsv)
 {
     StartCameras(
         {Door(), {{"mac", "00:00:5e:00:53:02"}, {"name", "Yard, west"}, {"ip", "198.51.100.7"}}});
-    ToolResult table = Run({"search"});
+    ProcessResult table = Run({"search"});
     ASSERT_EQ(table.status, 0) << table.err;
     EXPECT_NE(table.out.find("Index  Name"), std::string::npos) << table.out;
     EXPECT_TRUE(std::regex_search(
         table.out, std::regex("\n0 +Door +QV-100 +00:00:5e:00:53:01 +192\\.0\\.2\\.101 ")))
         << table.out;
 
-    ToolResult csv = Run({"search", "--csv"});
+    ProcessResult csv = Run({"search", "--csv"});
     ASSERT_EQ(csv.status, 0) << csv.err;
     EXPECT_EQ(csv.out.substr(0, csv.out.find("\r\n")),
               "index,name,model,hardwareAddress,address,mask,gateway,webPort,dhcp");
@@ -434,9 +434,9 @@ TEST_F(Camfinder, AnnouncedWaitIsWaitedUnlessNoWait)
     json camera = Door();
     camera["waitMs"] = 2500;
     StartCameras({camera});
-    ToolResult waited = Run({"commit", kMac, "--user", "admin"}, {"", kCredentials});
+    ProcessResult waited = Run({"commit", kMac, "--user", "admin"}, {"", kCredentials});
     ASSERT_EQ(waited.status, 0) << waited.err;
-    ToolResult quick = Run({"commit", kMac, "--user", "admin", "--no-wait"}, {"", kCredentials});
+    ProcessResult quick = Run({"commit", kMac, "--user", "admin", "--no-wait"}, {"", kCredentials});
     ASSERT_EQ(quick.status, 0) << quick.err;
     EXPECT_GE(waited.seconds - quick.seconds, 2.0) << waited.seconds << " vs " << quick.seconds;
 }
@@ -448,7 +448,7 @@ TEST_F(Camfinder, ReaddressesAnOffSubnetCameraAndFindsItAgain)
         {{"ip", "203.0.113.50"}, {"gateway", "203.0.113.1"}, {"dns1", "203.0.113.53"}});
     StartCameras({camera});
 
-    ToolResult moved = Run({"set-network", kMac, "--ip", "192.0.2.60", "--mask", "255.255.255.0",
+    ProcessResult moved = Run({"set-network", kMac, "--ip", "192.0.2.60", "--mask", "255.255.255.0",
                             "--gateway", "192.0.2.1", "--dns1", "192.0.2.53", "--user", "admin"},
                            {"", kCredentials});
     ASSERT_EQ(moved.status, 0) << moved.err;
@@ -651,7 +651,7 @@ TEST_P(ErrorTest, ExitsWithItsStatusAndSentence)
         camera.merge_patch(c.camera);
     StartCameras({camera});
 
-    ToolResult result = Run(WithMac(c.args), {"", c.env});
+    ProcessResult result = Run(WithMac(c.args), {"", c.env});
     EXPECT_EQ(result.status, c.status) << result.err;
     EXPECT_NE(result.err.find(c.sentence), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "");
@@ -675,7 +675,7 @@ TEST_F(Camfinder, CameraSilentAfterTheSearchIsNoAnswer)
     json camera = Door();
     camera["faults"] = {{"directed", {{"silent", true}}}};
     StartCameras({camera});
-    ToolResult result = Run({"info", kMac});
+    ProcessResult result = Run({"info", kMac});
     EXPECT_EQ(result.status, 4) << result.err;
     EXPECT_NE(result.err.find("camera 00:00:5e:00:53:01 (Door): reading its details failed: the "
                               "camera did not answer. Check that it is switched on"),
@@ -699,7 +699,7 @@ TEST_F(Camfinder, PasswordAppearsNowhere)
         {{"check-auth", kMac, "--user", "admin", "--password", kPassword}, {}},
     };
     for (const auto& [args, input] : runs) {
-        ToolResult result = Run(args, input);
+        ProcessResult result = Run(args, input);
         const std::string shown = result.out + result.err;
         EXPECT_EQ(shown.find(kPassword), std::string::npos) << shown;
         EXPECT_EQ(shown.find(kPasswordBase64), std::string::npos) << shown;
@@ -709,9 +709,9 @@ TEST_F(Camfinder, PasswordAppearsNowhere)
 TEST_F(Camfinder, PromptDoesNotEchoAndProgressShowsOnATerminal)
 {
     StartCameras({Door()});
-    ToolResult result =
-        RunOnTerminal(lan->namespaceOf("f"), {"check-auth", kMac, "--user", "admin"}, {},
-                      {{"Password: ", kPassword}});
+    ProcessResult result =
+        RunToolOnTerminal(lan->namespaceOf("f"), {"check-auth", kMac, "--user", "admin"}, {},
+                          {{"Password: ", kPassword}});
     EXPECT_EQ(result.status, 0) << result.out;
     EXPECT_EQ(result.out.find(kPassword), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("Searching for cameras"), std::string::npos) << result.out;

@@ -21,12 +21,12 @@ protected:
     void StartDnsmasq(int host, const std::string& extra = "")
     {
         std::string dir = "/tmp/" + lan->name() + "-dnsmasq-c" + std::to_string(host);
-        ExecResult r = lan->exec(
+        ProcessResult r = lan->exec(
             "c" + std::to_string(host),
             "mkdir -p " + dir + " && dnsmasq --conf-file=/dev/null --port=0 --interface=eth0 "
             "--bind-interfaces --dhcp-range=192.0.2.100,192.0.2.150,255.255.255.0 "
             "--dhcp-leasefile=" + dir + "/leases --pid-file=" + dir + "/pid " + extra);
-        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_EQ(r.status, 0) << r.out;
         dirs.push_back(dir);
     }
     void TearDown() override
@@ -113,13 +113,13 @@ TEST_F(Dhcp, DiscoverIsTheFixedThreeHundredBytesFromTheAdaptersAddress)
     got.resize(300);
     EXPECT_EQ(ntohs(from.sin_port), 68);
 
-    ExecResult link = lan->exec("f", "cat /sys/class/net/eth0/address 2>/dev/null || "
+    ProcessResult link = lan->exec("f", "cat /sys/class/net/eth0/address 2>/dev/null || "
                                      "ip -o link show eth0 | sed 's/.*link.ether \\([^ ]*\\).*/\\1/'");
     unsigned mac[6];
-    ASSERT_EQ(sscanf(link.output.c_str(), "%x:%x:%x:%x:%x:%x", &mac[0], &mac[1], &mac[2], &mac[3],
+    ASSERT_EQ(sscanf(link.out.c_str(), "%x:%x:%x:%x:%x:%x", &mac[0], &mac[1], &mac[2], &mac[3],
                      &mac[4], &mac[5]),
               6)
-        << link.output;
+        << link.out;
     std::vector<uint8_t> expected(300, 0);
     const uint8_t head[] = {1, 1, 6, 0, 0x83, 0x78, 0x32, 0xE8, 0, 0, 0x80, 0x00};
     std::memcpy(expected.data(), head, sizeof head);
@@ -136,12 +136,12 @@ TEST_F(Dhcp, PacketDecoderReadsAValidDiscover)
     std::string capture = "/tmp/" + lan->name() + "-probe.pcap";
     dirs.push_back(capture);
     // One packet, then tshark ends by itself and the capture is complete.
-    ExecResult started = lan->exec(
+    ProcessResult started = lan->exec(
         "f", "setsid tshark -i eth0 -f 'udp port 67' -c 1 -a duration:20 -w " + capture +
                  " >/dev/null 2>" + capture + ".log & echo $! >" + capture + ".pid; "
                  "for i in $(seq 100); do grep -q Capturing " + capture + ".log && exit 0; "
                  "sleep 0.1; done; exit 1");
-    ASSERT_EQ(started.status, 0) << started.output;
+    ASSERT_EQ(started.status, 0) << started.out;
     dirs.push_back(capture + ".log");
     dirs.push_back(capture + ".pid");
 
@@ -157,16 +157,16 @@ TEST_F(Dhcp, PacketDecoderReadsAValidDiscover)
                        .status == 0;
     }
     ASSERT_TRUE(captured);
-    ExecResult decoded =
+    ProcessResult decoded =
         lan->exec("f", "tshark -r " + capture +
                            " -T fields -e dhcp.option.dhcp -e dhcp.hw.mac_addr -e dhcp.flags.bc "
                            "-e dhcp.id -e udp.length 2>/dev/null; cat /sys/class/net/eth0/address");
-    ASSERT_EQ(decoded.status, 0) << decoded.output;
-    std::istringstream lines(decoded.output);
+    ASSERT_EQ(decoded.status, 0) << decoded.out;
+    std::istringstream lines(decoded.out);
     std::string fields, mac;
     std::getline(lines, fields);
     std::getline(lines, mac);
-    EXPECT_EQ(fields, "1\t" + mac + "\t1\t0x837832e8\t308") << decoded.output;
+    EXPECT_EQ(fields, "1\t" + mac + "\t1\t0x837832e8\t308") << decoded.out;
 }
 
 TEST_F(Dhcp, FreeAddressIsTheNextInTheAdaptersLastOctet)
@@ -188,10 +188,10 @@ TEST_F(Dhcp, FreeAddressIsTheNextInTheAdaptersLastOctet)
     EXPECT_EQ(QVFDHCPDiscover(finder, 0, text, nullptr), -3);
 
     // A host mask leaves nothing to suggest.
-    ExecResult r = lan->exec("f", "ip addr del 192.0.2.1/24 dev eth0 && "
+    ProcessResult r = lan->exec("f", "ip addr del 192.0.2.1/24 dev eth0 && "
                                   "ip addr add 192.0.2.1/32 broadcast 192.0.2.1 dev eth0 && "
                                   "ip route add default dev eth0");
-    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_EQ(QVFFinderSearch(finder, 0), 0);
     size = sizeof text;
     EXPECT_EQ(QVFGetFreeIP(finder, 0, text, &size), -7);
