@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -349,10 +350,8 @@ TEST(VirtualLan, IsRemovedWhenTheTestProcessIsKilled)
     ASSERT_FALSE(name.empty()) << "the child made no LAN";
 
     std::vector<pid_t> camsims;
-    if (FILE* pids = popen(("ip netns pids " + name + "-c1").c_str(), "r")) {
-        for (int pid; std::fscanf(pids, "%d", &pid) == 1;) camsims.push_back(pid);
-        pclose(pids);
-    }
+    std::istringstream pids(RunCommand(Command({"ip", "netns", "pids", name + "-c1"})).out);
+    for (pid_t pid; pids >> pid;) camsims.push_back(pid);
     EXPECT_EQ(camsims.size(), 1u);
 
     kill(child, SIGKILL);

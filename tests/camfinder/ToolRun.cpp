@@ -23,7 +23,7 @@ ProcessResult RunTool(const std::string& ns, const std::vector<std::string>& arg
 {
     RunOptions options;
     options.input = input.stdinText;
-    return Run(ToolCommand(ns, args, input.env), options);
+    return RunCommand(ToolCommand(ns, args, input.env), options);
 }
 
 ProcessResult RunToolOnTerminal(const std::string& ns, const std::vector<std::string>& args,

@@ -204,9 +204,9 @@ std::string Pipe::ReadUntil(const std::string& text, std::chrono::milliseconds t
     return got;
 }
 
-// ---- Run -------------------------------------------------------------------
+// ---- RunCommand -------------------------------------------------------------------
 
-ProcessResult Run(const Command& command, const RunOptions& options)
+ProcessResult RunCommand(const Command& command, const RunOptions& options)
 {
     // A program that ends before it has read all of its input is no
     // reason for the test to die.

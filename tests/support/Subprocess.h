@@ -13,6 +13,13 @@
 
 // A program to start and where.
 struct Command {
+    Command() = default;
+    Command(std::vector<std::string> args, std::string netns = {},
+            std::optional<std::vector<std::string>> environment = std::nullopt)
+        : args(std::move(args)), netns(std::move(netns)), environment(std::move(environment))
+    {
+    }
+
     std::vector<std::string> args;
     // A network namespace to run it in (through `ip netns exec`), or none.
     std::string netns;
@@ -40,7 +47,7 @@ struct RunOptions {
 };
 
 // Runs `command` to its end, or to the time limit, which kills it.
-ProcessResult Run(const Command& command, const RunOptions& options = {});
+ProcessResult RunCommand(const Command& command, const RunOptions& options = {});
 
 // A prompt a program writes and the line to type when it shows.
 using PromptAnswer = std::pair<std::string, std::string>;

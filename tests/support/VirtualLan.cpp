@@ -30,7 +30,7 @@ ProcessResult runProcess(const std::vector<std::string>& args, const std::string
 {
     RunOptions options;
     options.mergeErrors = true;
-    return Run(Command{args, netns, std::nullopt}, options);
+    return RunCommand(Command(args, netns), options);
 }
 
 std::string cameraHostName(int host)
@@ -117,11 +117,8 @@ void VirtualLan::startWatchdog()
     streams.in = watchdogPipe_->ReadEnd();
     streams.ownSession = true;
     watchdog_ = ChildProcess(
-        Command{{"/bin/sh", "-c",
-                 "cat >/dev/null; \"$0\" down \"$1\"; status=$?; rm -rf \"$2\"; exit $status",
-                 VLAN_SCRIPT, name_, workDir_},
-                {},
-                std::nullopt},
+        Command({"/bin/sh", "-c", "cat >/dev/null; \"$0\" down \"$1\"; status=$?; rm -rf \"$2\"; exit $status",
+                 VLAN_SCRIPT, name_, workDir_}),
         streams);
     watchdogPipe_->CloseRead();
 }
@@ -166,7 +163,7 @@ void VirtualLan::startCamsim(int host, const std::string& jsonConfig,
     camsim.output = std::make_unique<Pipe>();
     ChildStreams streams;
     streams.out = camsim.output->WriteEnd();
-    camsim.process = ChildProcess(Command{args, namespaceOf(cameraHostName(host)), std::nullopt}, streams);
+    camsim.process = ChildProcess(Command(args, namespaceOf(cameraHostName(host))), streams);
     camsim.output->CloseWrite();
 
     const std::string where = "camsim on c" + std::to_string(host) + " of LAN " + name_;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -32,8 +33,9 @@ protected:
     void TearDown() override
     {
         FinderTest::TearDown();  // removes the LAN and every process in it
+        std::error_code ignored;
         for (const std::string& dir : dirs)
-            std::system(("rm -rf " + dir).c_str());
+            std::filesystem::remove_all(dir, ignored);
     }
     void FindTheCamera() { FindCamera(Camera(kMac, "Cam", "192.0.2.101")); }
 

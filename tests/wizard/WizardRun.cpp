@@ -75,7 +75,7 @@ ChildProcess StartInFinderHost(const VirtualLan& lan, const std::vector<std::str
 {
     ChildStreams streams;
     streams.logFile = logFile;
-    return ChildProcess(Command{args, lan.namespaceOf("f"), BaseEnvironment("/tmp")}, streams);
+    return ChildProcess(Command(args, lan.namespaceOf("f"), BaseEnvironment("/tmp")), streams);
 }
 
 // ---- TestDisplay -------------------------------------------------------------
@@ -88,9 +88,8 @@ TestDisplay::TestDisplay(const std::string& workDir) : workDir(workDir)
     streams.logFile = workDir + "/xvfb.log";
     streams.fd3 = ready.WriteEnd();
     xvfb = ChildProcess(
-        Command{{"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
-                {},
-                BaseEnvironment(workDir)},
+        Command({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"}, {},
+                BaseEnvironment(workDir)),
         streams);
     ready.CloseWrite();
     const std::string number = ready.ReadUntil("\n", 10s);
@@ -105,7 +104,7 @@ ProcessResult TestDisplay::Run(const std::vector<std::string>& args) const
     environment.push_back("DISPLAY=" + name);
     RunOptions options;
     options.mergeErrors = true;
-    return ::Run(Command{args, {}, environment}, options);
+    return RunCommand(Command(args, {}, environment), options);
 }
 
 std::optional<WindowGeometry> TestDisplay::Window(const std::string& title) const
@@ -192,7 +191,7 @@ WizardRun::WizardRun(const VirtualLan& lan, const std::string& resources, const 
     if (!resources.empty()) args.insert(args.end(), {"--resources", resources});
     ChildStreams streams;
     streams.logFile = workDir + "/wizard.log";
-    wizard = ChildProcess(Command{args, lan.namespaceOf("f"), env}, streams);
+    wizard = ChildProcess(Command(args, lan.namespaceOf("f"), env), streams);
 }
 
 WizardRun::~WizardRun()
