@@ -72,9 +72,10 @@ protected:
     {
         size_t count = 0;
         for (const LoggedDatagram& d : lan->cameraLog(1)) {
-            if (d.bytes.size() < 12 || d.bytes[6] == 0xFF)
+            const LandapView header = d.header();
+            if (!header.hasHeader() || header.isForEveryCamera())
                 continue;
-            if (command == 0 || (d.bytes[4] | (d.bytes[5] << 8)) == command)
+            if (command == 0 || header.command() == command)
                 ++count;
         }
         return count;

@@ -201,13 +201,10 @@ protected:
     {
         int toB = 0;
         for (const LoggedDatagram& d : Received(2)) {
-            if (d.bytes.size() < 12 || d.bytes[0] != 0xFD || d.bytes[1] != 0xFD)
+            const LandapView header = d.header();
+            if (!header.isRequest() || header.isForEveryCamera() || header.isFor(kCameras[0].macBytes))
                 continue;
-            const uint8_t* mac = d.bytes.data() + 6;
-            static const uint8_t broadcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-            if (std::memcmp(mac, broadcast, 6) == 0 || std::memcmp(mac, kCameras[0].macBytes, 6) == 0)
-                continue;
-            if (std::memcmp(mac, kCameras[1].macBytes, 6) == 0)
+            if (header.isFor(kCameras[1].macBytes))
                 ++toB;
             else
                 figures.WrongCamera();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "LandapView.h"
 #include "Subprocess.h"
 
 // One line of a camsim log.
@@ -21,6 +22,9 @@ struct LoggedDatagram {
     uint16_t peerPort = 0;
     uint16_t localPort = 0;  // camsim's port: 62976 or 62977
     std::vector<uint8_t> bytes;
+
+    // Its header's fields.
+    LandapView header() const { return LandapView(bytes); }
 };
 
 class VirtualLan {

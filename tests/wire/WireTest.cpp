@@ -41,7 +41,7 @@ std::vector<LoggedDatagram> WireTest::Received(int host, int command) const
         return all;
     std::vector<LoggedDatagram> matching;
     for (const LoggedDatagram& d : all)
-        if (d.bytes.size() >= 6 && (d.bytes[4] | (d.bytes[5] << 8)) == command)
+        if (d.header().hasHeader() && d.header().command() == command)
             matching.push_back(d);
     return matching;
 }
@@ -86,7 +86,7 @@ std::vector<LoggedDatagram> FinderTest::DirectedRequests(int command, int host) 
 {
     std::vector<LoggedDatagram> out;
     for (const LoggedDatagram& d : Received(host, command))
-        if (d.bytes.size() >= 12 && std::memcmp(d.bytes.data() + 6, kMacBytes, 6) == 0)
+        if (d.header().hasHeader() && d.header().isFor(kMacBytes))
             out.push_back(d);
     return out;
 }
@@ -158,15 +158,4 @@ std::string HexWords(std::initializer_list<uint32_t> words)
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::vector<uint8_t> ReplyHeader(uint16_t sequence, uint16_t command, const uint8_t mac[6],
-                                 uint16_t errorCode, uint16_t bodyLength)
-{
-    std::vector<uint8_t> h = {0xEE, 0xFE, uint8_t(sequence), uint8_t(sequence >> 8),
-                              uint8_t(command), uint8_t(command >> 8)};
-    h.insert(h.end(), mac, mac + 6);
-    h.insert(h.end(), {0, 0, 0, 0, uint8_t(errorCode), uint8_t(errorCode >> 8), 1, 0,
-                       uint8_t(bodyLength), uint8_t(bodyLength >> 8)});
-    return h;
 }

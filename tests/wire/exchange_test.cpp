@@ -13,11 +13,6 @@
 
 namespace {
 
-uint16_t Field16(const LoggedDatagram& d, size_t offset)
-{
-    return static_cast<uint16_t>(d.bytes[offset] | (d.bytes[offset + 1] << 8));
-}
-
 class Exchange : public FinderTest {};
 
 TEST_F(Exchange, SilentCameraGetsEightRequestsWithTheRetriesCountingDown)
@@ -64,7 +59,7 @@ TEST_F(Exchange, RefreshOfASilentCameraSendsFourMarkedThenFourUnmarkedRequests)
     ASSERT_EQ(sent.size(), 8u);
     for (size_t i = 0; i < sent.size(); ++i) {
         EXPECT_EQ(sent[i].bytes.size(), 22u);
-        EXPECT_EQ(Field16(sent[i], 16), i < 4 ? 0x7777 : 0) << "request " << i + 1;
+        EXPECT_EQ(sent[i].header().errorCode(), i < 4 ? 0x7777 : 0) << "request " << i + 1;
     }
     for (int n = 1; n <= 3; ++n)
         EXPECT_EQ(CountLines(printed, "Retry " + std::to_string(n) + " time"), 2) << printed;
@@ -291,7 +286,8 @@ TEST_F(Exchange, CredentialsTravelAsBase64AndAreNeverPrinted)
     std::vector<LoggedDatagram> commit = DirectedRequests(0xC0);
     ASSERT_EQ(commit.size(), 1u);
     ASSERT_EQ(commit[0].bytes.size(), 150u);
-    std::string field(commit[0].bytes.begin() + 22, commit[0].bytes.end());
+    const std::vector<uint8_t> body = commit[0].header().body();
+    const std::string field(body.begin(), body.end());
     std::string userSlot = encodedUser, passwordSlot = encodedPassword;
     userSlot.resize(64, '\0');
     passwordSlot.resize(64, '\0');
@@ -309,8 +305,7 @@ TEST_F(Exchange, MissingCredentialsWarnButTheRequestIsSent)
     EXPECT_EQ(CountLines(printed, "Authentication information does not exist!"), 1) << printed;
     std::vector<LoggedDatagram> commit = DirectedRequests(0xC0);
     ASSERT_EQ(commit.size(), 1u);
-    EXPECT_EQ(std::vector<uint8_t>(commit[0].bytes.begin() + 22, commit[0].bytes.end()),
-              std::vector<uint8_t>(128, 0));
+    EXPECT_EQ(commit[0].header().body(), std::vector<uint8_t>(128, 0));
 }
 
 }  // namespace
