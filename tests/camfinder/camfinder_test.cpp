@@ -1,16 +1,6 @@
 // camfinder end to end: the real tool and library against camsim cameras on
 // a virtual LAN. Each test makes its own LAN, so they run in parallel.
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sched.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
-
-#include <future>
-#include <thread>
 
 #include <fstream>
 #include <functional>
@@ -20,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ScriptedPeer.h"
 #include "ToolRun.h"
 #include "VirtualLan.h"
 
@@ -464,50 +455,25 @@ TEST_F(Camfinder, ReaddressesAnOffSubnetCameraAndFindsItAgain)
     ExpectContains({{"dns1", "192.0.2.53"}}, RunJson({"network", kMac, "--json"}));
 }
 
-// A DHCP server on camera host c1 that answers one probe by broadcast.
-class DhcpServer {
-public:
-    explicit DhcpServer(const std::string& ns)
-    {
-        std::promise<void> bound;
-        auto ready = bound.get_future();
-        thread_ = std::thread([this, ns, &bound] {
-            int space = open(("/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
-            setns(space, CLONE_NEWNET);
-            close(space);
-            int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-            int on = 1;
-            setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-            sockaddr_in local{};
-            local.sin_family = AF_INET;
-            local.sin_port = htons(67);
-            bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-            bound.set_value();
-            pollfd wait{fd, POLLIN, 0};
-            char request[1024];
-            if (poll(&wait, 1, 20000) == 1 && recv(fd, request, sizeof request, 0) > 0) {
-                sockaddr_in client{};
-                client.sin_family = AF_INET;
-                client.sin_port = htons(68);
-                client.sin_addr.s_addr = htonl(INADDR_BROADCAST);
-                const char offer[] = "offer";
-                sendto(fd, offer, sizeof offer, 0, reinterpret_cast<sockaddr*>(&client),
-                       sizeof client);
-            }
-            close(fd);
-        });
-        ready.wait();
-    }
-    ~DhcpServer() { thread_.join(); }
-
-private:
-    std::thread thread_;
-};
+// A DHCP server that answers the first probe it hears by broadcast.
+ScriptedPeer::Script OfferToTheFirstProbe()
+{
+    return [offered = false](const PeerDatagram&) mutable {
+        std::vector<PeerReply> replies;
+        if (!offered) {
+            const char offer[] = "offer";
+            replies.push_back({std::vector<uint8_t>(offer, offer + sizeof offer),
+                               SocketAddress("255.255.255.255", 68), nullptr});
+        }
+        offered = true;
+        return replies;
+    };
+}
 
 TEST_F(Camfinder, DhcpProbeFindsTheServer)
 {
     StartCameras({Door()});
-    DhcpServer server(lan->namespaceOf("c1"));
+    ScriptedPeer server(lan->namespaceOf("c1"), 67, OfferToTheFirstProbe());
     ExpectContains({{"server", VirtualLan::cameraAddress(1)}},
                    RunJson({"dhcp-probe", kMac, "--json"}));
 }

@@ -1,15 +1,11 @@
+// The wire fixture: its LAN and cameras, the filters of camsim's logs, and
+// the helpers for what the library printed.
 #include "WireTest.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstring>
 #include <sstream>
-#include <stdexcept>
+
+#include "UdpSocket.h"
 
 void WireTest::SetUp()
 {
@@ -48,22 +44,7 @@ std::vector<LoggedDatagram> WireTest::Received(int host, int command) const
 
 int WireTest::SocketOnHost(int host, uint16_t port)
 {
-    std::string path = "/run/netns/" + lan->namespaceOf("c" + std::to_string(host));
-    int ns = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (ns < 0 || setns(ns, CLONE_NEWNET) != 0)
-        throw std::runtime_error("cannot enter " + path);
-    close(ns);
-    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
-        throw std::runtime_error("cannot bind the peer socket");
-    lan->enterFinder();
-    return fd;
+    return OpenUdpSocket(lan->namespaceOf("c" + std::to_string(host)), port);
 }
 
 const uint8_t FinderTest::kMacBytes[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x01};

@@ -1,15 +1,14 @@
 // The DHCP server probe against real dnsmasq servers on the virtual LAN, and
 // the suggested free address.
 #include <arpa/inet.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
+#include "ScriptedPeer.h"
 #include "WireTest.h"
 
 namespace {
@@ -97,26 +96,18 @@ TEST_F(Dhcp, NoServerIsMinusSevenWithSizeZero)
 TEST_F(Dhcp, DiscoverIsTheFixedThreeHundredBytesFromTheAdaptersAddress)
 {
     FindTheCamera();
-    int server = SocketOnHost(1, 67);
-    std::vector<uint8_t> got(1024);
-    sockaddr_in from = {};
-    std::thread probe([this] {
-        char text[16];
-        short size = sizeof text;
-        QVFDHCPDiscover(finder, 0, text, &size);
-    });
-    timeval wait = {5, 0};
-    setsockopt(server, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    socklen_t length = sizeof from;
-    ssize_t n = recvfrom(server, got.data(), got.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
-    probe.join();
-    close(server);
-    ASSERT_EQ(n, 300);
-    got.resize(300);
-    EXPECT_EQ(ntohs(from.sin_port), 68);
+    const ScriptedPeer server(lan->namespaceOf("c1"), 67, nullptr);
+    char text[16];
+    short size = sizeof text;
+    QVFDHCPDiscover(finder, 0, text, &size);
+    const std::vector<PeerDatagram> heard = server.WaitUntilHeard(1, std::chrono::seconds(5));
+    ASSERT_FALSE(heard.empty());
+    const std::vector<uint8_t>& got = heard[0].bytes;
+    ASSERT_EQ(got.size(), 300u);
+    EXPECT_EQ(ntohs(heard[0].from.sin_port), 68);
 
     ProcessResult link = lan->exec("f", "cat /sys/class/net/eth0/address 2>/dev/null || "
-                                     "ip -o link show eth0 | sed 's/.*link.ether \\([^ ]*\\).*/\\1/'");
+                                        "ip -o link show eth0 | sed 's/.*link.ether \\([^ ]*\\).*/\\1/'");
     unsigned mac[6];
     ASSERT_EQ(sscanf(link.out.c_str(), "%x:%x:%x:%x:%x:%x", &mac[0], &mac[1], &mac[2], &mac[3],
                      &mac[4], &mac[5]),
@@ -191,8 +182,8 @@ TEST_F(Dhcp, FreeAddressIsTheNextInTheAdaptersLastOctet)
 
     // A host mask leaves nothing to suggest.
     ProcessResult r = lan->exec("f", "ip addr del 192.0.2.1/24 dev eth0 && "
-                                  "ip addr add 192.0.2.1/32 broadcast 192.0.2.1 dev eth0 && "
-                                  "ip route add default dev eth0");
+                                     "ip addr add 192.0.2.1/32 broadcast 192.0.2.1 dev eth0 && "
+                                     "ip route add default dev eth0");
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_EQ(QVFFinderSearch(finder, 0), 0);
     size = sizeof text;

@@ -1,14 +1,10 @@
 // Directed exchanges with one camera: retries, reply rules, the refresh and
 // the supported command list, through the exported functions.
-#include <arpa/inet.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <atomic>
 #include <cstring>
-#include <thread>
 
 #include "QVFLANFinderLib.h"
+#include "ScriptedPeer.h"
 #include "WireTest.h"
 
 namespace {
@@ -82,33 +78,24 @@ TEST_F(ExchangeWithPeer, RefreshIgnoresAnotherCamerasReplyAndListensAgain)
 
     // Another camera on host 2 answers the refresh at once, with its own
     // hardware address.
-    int peer = SocketOnHost(2, 62976);
-    std::thread other([peer] {
-        pollfd pfd = {peer, POLLIN, 0};
-        while (poll(&pfd, 1, 5000) > 0) {
-            uint8_t request[64];
-            sockaddr_in from = {};
-            socklen_t length = sizeof from;
-            ssize_t got = recvfrom(peer, request, sizeof request, 0,
-                                   reinterpret_cast<sockaddr*>(&from), &length);
-            if (got != 22 || std::memcmp(request + 6, kMacBytes, 6) != 0)
-                continue;
-            const uint8_t otherMac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x99};
-            std::vector<uint8_t> reply =
-                ReplyHeader(uint16_t(request[2] | (request[3] << 8)), 0xA1, otherMac, 0, 312);
-            reply.resize(334, 0);
-            std::strcpy(reinterpret_cast<char*>(reply.data()) + 22 + 204, "Impostor");
-            sendto(peer, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
-                   sizeof from);
-            return;
-        }
+    std::atomic<int> answered{0};
+    ScriptedPeer other(lan->namespaceOf("c2"), 62976, [&answered](const PeerDatagram& request) {
+        std::vector<PeerReply> replies;
+        if (answered > 0 || request.bytes.size() != 22 || !request.header().isFor(kMacBytes))
+            return replies;
+        ++answered;
+        const uint8_t otherMac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x99};
+        std::vector<uint8_t> reply = ReplyHeader(request.header().sequence(), 0xA1, otherMac, 0, 312);
+        reply.resize(334, 0);
+        std::strcpy(reinterpret_cast<char*>(reply.data()) + 22 + 204, "Impostor");
+        replies.push_back({reply, {}, nullptr});
+        return replies;
     });
 
     _QVFCamInfo info;
     uint32_t size = sizeof info;
     EXPECT_EQ(QVFGetCameraInfo(finder, 0, &info.header, &size), 0);
-    other.join();
-    close(peer);
+    EXPECT_EQ(answered, 1) << "the other camera heard no refresh";
     EXPECT_STREQ(info.cameraName, "Slow");
     EXPECT_EQ(DirectedRequests(0xA1).size(), 1u);  // listened again without sending
 }
