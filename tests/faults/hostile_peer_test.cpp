@@ -232,35 +232,27 @@ protected:
         int index = QVFFindCameraIdxByMAC(finder, &mac);
         ASSERT_GE(index, 0);
         QVFSetFinderCamAuth(finder, index, "admin", "hostile-Secret-3");
-        auto timed = [&](const std::string& kind, double bound, auto call) {
-            auto start = std::chrono::steady_clock::now();
-            bool wrong = false;
-            bool ok = call(wrong);
-            figures.Call(kind, bound, ok, SecondsSince(start));
-            if (wrong)
-                figures.WrongCamera();
-        };
-        timed("commit (action)", 36, [&](bool& wrong) {
+        figures.Time("commit (action)", 36, [&](bool& wrong) {
             _QVFFinderResult result = {};
             bool ok = QVFCommitSettings(finder, index, &result, 1) == 0;
             wrong = result.resultValue == 666 || result.waitTime == 666 || result.failureCode == 666;
             return ok;
         });
-        timed("date and time (read)", 36, [&](bool& wrong) {
+        figures.Time("date and time (read)", 36, [&](bool& wrong) {
             _QVFDatetime clock = {};
             uint32_t size = sizeof clock;
             bool ok = QVFGetCameraDatetime(finder, index, &clock.header, &size) == 0;
             wrong = ok && clock.clockWord == 666;
             return ok;
         });
-        timed("camera information (refresh)", 28, [&](bool& wrong) {
+        figures.Time("camera information (refresh)", 28, [&](bool& wrong) {
             _QVFCamInfo info = {};
             uint32_t size = sizeof info;
             bool ok = QVFGetCameraInfo(finder, index, &info.header, &size) == 0;
             wrong = std::strcmp(info.cameraName, "Forged") == 0;
             return ok;
         });
-        timed("credential check", 36, [&](bool& wrong) {
+        figures.Time("credential check", 36, [&](bool& wrong) {
             // The camera refuses these credentials: an acceptance can only
             // be the rogue's.
             QVFSetFinderCamAuth(finder, index, "admin", "not-the-password");
