@@ -441,8 +441,8 @@ TEST_F(Camfinder, ReaddressesAnOffSubnetCameraAndFindsItAgain)
     StartCameras({camera});
 
     ProcessResult moved = Run({"set-network", kMac, "--ip", "192.0.2.60", "--mask", "255.255.255.0",
-                            "--gateway", "192.0.2.1", "--dns1", "192.0.2.53", "--user", "admin"},
-                           {"", kCredentials});
+                               "--gateway", "192.0.2.1", "--dns1", "192.0.2.53", "--user", "admin"},
+                              {"", kCredentials});
     ASSERT_EQ(moved.status, 0) << moved.err;
 
     const json found = RunJson({"search", "--json"});

@@ -10,8 +10,8 @@
 #include <unistd.h>
 #include <utmp.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -128,6 +128,8 @@ pid_t Spawn(const Command& command, const ChildSetup& setup)
     else if (setup.fd3 >= 0)
         dup2(setup.fd3, 3);
     close_range(setup.fd3 >= 0 ? 4 : 3, ~0U, 0);
+    // The test ignores SIGPIPE (RunCommand); the program starts as usual.
+    signal(SIGPIPE, SIG_DFL);
     image.Exec();
 }
 
@@ -204,7 +206,7 @@ std::string Pipe::ReadUntil(const std::string& text, std::chrono::milliseconds t
     return got;
 }
 
-// ---- RunCommand -------------------------------------------------------------------
+// ---- RunCommand ------------------------------------------------------------
 
 ProcessResult RunCommand(const Command& command, const RunOptions& options)
 {
@@ -247,6 +249,7 @@ ProcessResult RunCommand(const Command& command, const RunOptions& options)
                 in.CloseWrite();
         }
     }
+    in.CloseWrite();  // a program still reading it sees the end
     result.status = ReapBy(pid, deadline, result.timedOut);
     result.seconds = SecondsSince(start);
     return result;
