@@ -17,6 +17,7 @@ int OpenUdpSocket(const std::string& netns, uint16_t port, const std::string& ad
 {
     // setns() moves only the calling thread: a short-lived one opens the
     // socket, and the caller stays where it is.
+    const sockaddr_in local = SocketAddress(address.empty() ? "0.0.0.0" : address, port);
     int fd = -1;
     std::string error;
     std::thread([&] {
@@ -24,17 +25,14 @@ int OpenUdpSocket(const std::string& netns, uint16_t port, const std::string& ad
             const std::string path = "/run/netns/" + netns;
             const int ns = open(path.c_str(), O_RDONLY | O_CLOEXEC);
             const bool entered = ns >= 0 && setns(ns, CLONE_NEWNET) == 0;
+            if (!entered) error = "cannot enter " + path + ": " + std::strerror(errno);
             if (ns >= 0) close(ns);
-            if (!entered) {
-                error = "cannot enter " + path + ": " + std::strerror(errno);
-                return;
-            }
+            if (!entered) return;
         }
         fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         const int on = 1;
         setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
         setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        const sockaddr_in local = SocketAddress(address.empty() ? "0.0.0.0" : address, port);
         if (bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
             error = "cannot bind a UDP socket to " + address + ":" + std::to_string(port) + " in " +
                     netns + ": " + std::strerror(errno);
