@@ -10,6 +10,7 @@
 
 #include "CommandHandlers.h"
 #include "ConfigLoader.h"
+#include "LandapView.h"
 #include "Responder.h"
 
 using namespace camsim;
@@ -53,11 +54,6 @@ json oneCamera(const json& fields)
     return {{"cameras", {camera}}};
 }
 
-uint16_t le16(const std::vector<uint8_t>& b, size_t at)
-{
-    return static_cast<uint16_t>(b.at(at) | (b.at(at + 1) << 8));
-}
-
 std::string textAt(const std::vector<uint8_t>& b, size_t at, size_t size)
 {
     std::string s(reinterpret_cast<const char*>(&b.at(at)), size);
@@ -89,7 +85,7 @@ TEST(CamsimReply, DeviceInfoPutsEveryFieldAtItsOffset)
     EXPECT_EQ(textAt(d, b + 64, 64), "two");
     EXPECT_EQ(textAt(d, b + 128, 32), "QV-M");
     EXPECT_EQ(textAt(d, b + 160, 32), "three");
-    EXPECT_EQ(le16(d, b + 192), 0xBEEF);
+    EXPECT_EQ(Field16(d, b + 192), 0xBEEF);
     EXPECT_EQ(std::vector<uint8_t>(d.begin() + b + 194, d.begin() + b + 198),
               (std::vector<uint8_t>{4, 3, 2, 1}));
     EXPECT_EQ(std::vector<uint8_t>(d.begin() + b + 198, d.begin() + b + 204),
@@ -99,7 +95,7 @@ TEST(CamsimReply, DeviceInfoPutsEveryFieldAtItsOffset)
                                             2,   254, 198, 51,  100,  53,   198,  51,   100, 54,  1};
     EXPECT_EQ(std::vector<uint8_t>(d.begin() + b + 268, d.begin() + b + 293), addresses);
     EXPECT_EQ(textAt(d, b + 293, 16), "20250102030405");
-    EXPECT_EQ(le16(d, b + 309), 0x5678);
+    EXPECT_EQ(Field16(d, b + 309), 0x5678);
     EXPECT_EQ(d[b + 311], 9);
 }
 
@@ -148,12 +144,13 @@ TEST_P(CamsimReplyShape, HeaderAndLengthFollowTheRules)
     const std::vector<uint8_t>& d = replies[0][0].bytes;
     ASSERT_EQ(d.size(), c.size);
     if (d.size() < 22) return;
-    EXPECT_EQ(le16(d, 0), c.magic);
-    EXPECT_EQ(le16(d, 2), c.sequence);
-    EXPECT_EQ(le16(d, 4), c.replyCommand);
-    EXPECT_EQ(le16(d, 16), c.errorCode);
-    EXPECT_EQ(le16(d, 18), c.version);
-    EXPECT_EQ(le16(d, 20), c.bodyLength);
+    const LandapView header(d);
+    EXPECT_EQ(header.magic(), c.magic);
+    EXPECT_EQ(header.sequence(), c.sequence);
+    EXPECT_EQ(header.command(), c.replyCommand);
+    EXPECT_EQ(header.errorCode(), c.errorCode);
+    EXPECT_EQ(header.protoVersion(), c.version);
+    EXPECT_EQ(header.bodyLength(), c.bodyLength);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -342,8 +339,9 @@ protected:
             ADD_FAILURE() << out.size() << " replies to command " << command;
             return {};
         }
-        errorCode = le16(out[0].bytes, 16);
-        return Bytes(out[0].bytes.begin() + 22, out[0].bytes.end());
+        const LandapView reply(out[0].bytes);
+        errorCode = reply.errorCode();
+        return reply.body();
     }
     Bytes signedIn(const Bytes& data = {}) const { return withData(authField(kAdmin, kRight), data); }
 
@@ -519,12 +517,12 @@ TEST_P(CamsimSurvey, StationsComeTwentyToADatagram)
     for (const OutgoingReply& reply : out) {
         const Bytes& d = reply.bytes;
         sizes.push_back(d.size());
-        counts.push_back(le16(d, d.size() - 4));
-        markers.push_back(le16(d, d.size() - 2));
+        counts.push_back(Field16(d, d.size() - 4));
+        markers.push_back(Field16(d, d.size() - 2));
         for (size_t at = 22; at + 4 < d.size(); at += 36, ++next) {
             EXPECT_EQ(textAt(d, at, 33), "S" + std::to_string(next));
             EXPECT_EQ(d[at + 33], next - 1);
-            EXPECT_EQ(le16(d, at + 34), 0x4321);
+            EXPECT_EQ(Field16(d, at + 34), 0x4321);
         }
     }
     EXPECT_EQ(sizes, c.sizes);
@@ -600,7 +598,7 @@ TEST_P(CamsimOverride, ConfiguredBodyReplacesTheCommandFaultsKeepIt)
     start({{"commands", {{"0xA2", c.entry}}}});
     std::vector<OutgoingReply> out = send(0xA2, signedIn(textField("Renamed", 89)));
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(Bytes(out[0].bytes.begin() + 22, out[0].bytes.end()), c.body);
+    EXPECT_EQ(LandapView(out[0].bytes).body(), c.body);
     EXPECT_EQ(textAt(answer(0xA1), 204, 64), c.nameAfter);
 }
 

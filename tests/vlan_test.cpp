@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -177,11 +178,6 @@ bool processEnded(pid_t pid)
     return line.find(") Z ") != std::string::npos;
 }
 
-uint16_t le16(const Bytes& b, size_t at)
-{
-    return static_cast<uint16_t>(b.at(at) | (b.at(at + 1) << 8));
-}
-
 std::string textAt(const Bytes& b, size_t at, size_t size)
 {
     std::string s(reinterpret_cast<const char*>(&b.at(at)), size);
@@ -248,7 +244,7 @@ TEST(VirtualLan, DirectedRequestIsAnsweredOnlyByItsCameraFromThePortItCameTo)
         auto replies = finder.receive(1, 2s);
         ASSERT_EQ(replies.size(), 1u) << "port " << port;
         EXPECT_EQ(replies[0].mac(), mac(0x02));
-        EXPECT_EQ(le16(replies[0].bytes, 2), 0x1235);
+        EXPECT_EQ(LandapView(replies[0].bytes).sequence(), 0x1235);
         EXPECT_EQ(replies[0].fromPort, port);
     }
     EXPECT_EQ(lan.stopCamsim(1), 0) << "SIGTERM should end camsim cleanly";
@@ -349,10 +345,8 @@ TEST(VirtualLan, IsRemovedWhenTheTestProcessIsKilled)
     ASSERT_FALSE(name.empty()) << "the child made no LAN";
 
     std::vector<pid_t> camsims;
-    if (FILE* pids = popen(("ip netns pids " + name + "-c1").c_str(), "r")) {
-        for (int pid; std::fscanf(pids, "%d", &pid) == 1;) camsims.push_back(pid);
-        pclose(pids);
-    }
+    std::istringstream pids(RunCommand(Command({"ip", "netns", "pids", name + "-c1"})).out);
+    for (pid_t pid; pids >> pid;) camsims.push_back(pid);
     EXPECT_EQ(camsims.size(), 1u);
 
     kill(child, SIGKILL);

@@ -4,15 +4,9 @@
 
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
-struct ToolResult {
-    int status = -1;  // exit status, or 128 + signal
-    std::string out;  // standard output
-    std::string err;  // standard error
-    double seconds = 0;  // how long it ran
-};
+#include "Subprocess.h"
 
 struct ToolInput {
     std::string stdinText;  // fed to standard input, then closed
@@ -20,11 +14,11 @@ struct ToolInput {
 };
 
 // camfinder with `args` in network namespace `ns`.
-ToolResult RunTool(const std::string& ns, const std::vector<std::string>& args,
-                   const ToolInput& input = {});
+ProcessResult RunTool(const std::string& ns, const std::vector<std::string>& args,
+                      const ToolInput& input = {});
 
 // The same on a fresh terminal, answering each prompt (first) with its reply
-// (second) once it appears; returns everything the terminal showed.
-ToolResult RunOnTerminal(const std::string& ns, const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& env,
-                         const std::vector<std::pair<std::string, std::string>>& answers);
+// (second) once it appears; `out` is everything the terminal showed.
+ProcessResult RunToolOnTerminal(const std::string& ns, const std::vector<std::string>& args,
+                                const std::map<std::string, std::string>& env,
+                                const std::vector<PromptAnswer>& answers);

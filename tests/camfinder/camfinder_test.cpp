@@ -1,16 +1,6 @@
 // camfinder end to end: the real tool and library against camsim cameras on
 // a virtual LAN. Each test makes its own LAN, so they run in parallel.
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sched.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
-
-#include <future>
-#include <thread>
 
 #include <fstream>
 #include <functional>
@@ -20,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ScriptedPeer.h"
 #include "ToolRun.h"
 #include "VirtualLan.h"
 
@@ -50,14 +41,14 @@ protected:
         lan->startCamsim(1, json{{"cameras", cameras}}.dump());
     }
 
-    ToolResult Run(const std::vector<std::string>& args, const ToolInput& input = {}) const
+    ProcessResult Run(const std::vector<std::string>& args, const ToolInput& input = {}) const
     {
         return RunTool(lan->namespaceOf("f"), args, input);
     }
 
     json RunJson(const std::vector<std::string>& args, const ToolInput& input = {}) const
     {
-        ToolResult result = Run(args, input);
+        ProcessResult result = Run(args, input);
         EXPECT_EQ(result.status, 0) << result.err;
         try {
             return json::parse(result.out);
@@ -72,9 +63,10 @@ protected:
     {
         size_t count = 0;
         for (const LoggedDatagram& d : lan->cameraLog(1)) {
-            if (d.bytes.size() < 12 || d.bytes[6] == 0xFF)
+            const LandapView header = d.header();
+            if (!header.hasHeader() || header.isForEveryCamera())
                 continue;
-            if (command == 0 || (d.bytes[4] | (d.bytes[5] << 8)) == command)
+            if (command == 0 || header.command() == command)
                 ++count;
         }
         return count;
@@ -395,7 +387,7 @@ TEST_P(MainPathTest, Works)
     StartCameras({camera, other});
     const std::string keys = c.keysFile.empty() ? "" : WriteFile("keys", c.keysFile);
 
-    ToolResult done = Run(WithMac(c.command, keys), {"", c.env});
+    ProcessResult done = Run(WithMac(c.command, keys), {"", c.env});
     ASSERT_EQ(done.status, 0) << done.err;
     // No progress drawn off a terminal.
     EXPECT_EQ(done.err.find('\r'), std::string::npos) << done.err;
@@ -413,14 +405,14 @@ TEST_F(Camfinder, SearchPrintsATableAndCsv)
 {
     StartCameras(
         {Door(), {{"mac", "00:00:5e:00:53:02"}, {"name", "Yard, west"}, {"ip", "198.51.100.7"}}});
-    ToolResult table = Run({"search"});
+    ProcessResult table = Run({"search"});
     ASSERT_EQ(table.status, 0) << table.err;
     EXPECT_NE(table.out.find("Index  Name"), std::string::npos) << table.out;
     EXPECT_TRUE(std::regex_search(
         table.out, std::regex("\n0 +Door +QV-100 +00:00:5e:00:53:01 +192\\.0\\.2\\.101 ")))
         << table.out;
 
-    ToolResult csv = Run({"search", "--csv"});
+    ProcessResult csv = Run({"search", "--csv"});
     ASSERT_EQ(csv.status, 0) << csv.err;
     EXPECT_EQ(csv.out.substr(0, csv.out.find("\r\n")),
               "index,name,model,hardwareAddress,address,mask,gateway,webPort,dhcp");
@@ -434,9 +426,9 @@ TEST_F(Camfinder, AnnouncedWaitIsWaitedUnlessNoWait)
     json camera = Door();
     camera["waitMs"] = 2500;
     StartCameras({camera});
-    ToolResult waited = Run({"commit", kMac, "--user", "admin"}, {"", kCredentials});
+    ProcessResult waited = Run({"commit", kMac, "--user", "admin"}, {"", kCredentials});
     ASSERT_EQ(waited.status, 0) << waited.err;
-    ToolResult quick = Run({"commit", kMac, "--user", "admin", "--no-wait"}, {"", kCredentials});
+    ProcessResult quick = Run({"commit", kMac, "--user", "admin", "--no-wait"}, {"", kCredentials});
     ASSERT_EQ(quick.status, 0) << quick.err;
     EXPECT_GE(waited.seconds - quick.seconds, 2.0) << waited.seconds << " vs " << quick.seconds;
 }
@@ -448,9 +440,9 @@ TEST_F(Camfinder, ReaddressesAnOffSubnetCameraAndFindsItAgain)
         {{"ip", "203.0.113.50"}, {"gateway", "203.0.113.1"}, {"dns1", "203.0.113.53"}});
     StartCameras({camera});
 
-    ToolResult moved = Run({"set-network", kMac, "--ip", "192.0.2.60", "--mask", "255.255.255.0",
-                            "--gateway", "192.0.2.1", "--dns1", "192.0.2.53", "--user", "admin"},
-                           {"", kCredentials});
+    ProcessResult moved = Run({"set-network", kMac, "--ip", "192.0.2.60", "--mask", "255.255.255.0",
+                               "--gateway", "192.0.2.1", "--dns1", "192.0.2.53", "--user", "admin"},
+                              {"", kCredentials});
     ASSERT_EQ(moved.status, 0) << moved.err;
 
     const json found = RunJson({"search", "--json"});
@@ -463,54 +455,28 @@ TEST_F(Camfinder, ReaddressesAnOffSubnetCameraAndFindsItAgain)
     ExpectContains({{"dns1", "192.0.2.53"}}, RunJson({"network", kMac, "--json"}));
 }
 
-// A DHCP server on camera host c1 that answers one probe by broadcast.
-class DhcpServer {
-public:
-    explicit DhcpServer(const std::string& ns)
-    {
-        std::promise<void> bound;
-        auto ready = bound.get_future();
-        thread_ = std::thread([this, ns, &bound] {
-            int space = open(("/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
-            setns(space, CLONE_NEWNET);
-            close(space);
-            int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-            int on = 1;
-            setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-            sockaddr_in local{};
-            local.sin_family = AF_INET;
-            local.sin_port = htons(67);
-            bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-            bound.set_value();
-            pollfd wait{fd, POLLIN, 0};
-            unsigned char request[1024];
-            if (poll(&wait, 1, 20000) == 1 && recv(fd, request, sizeof request, 0) >= 240) {
-                sockaddr_in client{};
-                client.sin_family = AF_INET;
-                client.sin_port = htons(68);
-                client.sin_addr.s_addr = htonl(INADDR_BROADCAST);
-                // The request's fixed part back as a BOOTREPLY: its xid, its
-                // hardware address and the magic cookie.
-                unsigned char offer[300] = {};
-                std::memcpy(offer, request, 240);
-                offer[0] = 2;
-                sendto(fd, offer, sizeof offer, 0, reinterpret_cast<sockaddr*>(&client),
-                       sizeof client);
-            }
-            close(fd);
-        });
-        ready.wait();
-    }
-    ~DhcpServer() { thread_.join(); }
-
-private:
-    std::thread thread_;
-};
+// A DHCP server that answers the first probe it hears by broadcast: the
+// request's fixed part back as a BOOTREPLY, with its xid, its hardware
+// address and the magic cookie.
+ScriptedPeer::Script OfferToTheFirstProbe()
+{
+    return [offered = false](const PeerDatagram& probe) mutable {
+        std::vector<PeerReply> replies;
+        if (!offered && probe.bytes.size() >= 240) {
+            std::vector<uint8_t> offer(probe.bytes.begin(), probe.bytes.begin() + 240);
+            offer.resize(300, 0);
+            offer[0] = 2;
+            replies.push_back({offer, SocketAddress("255.255.255.255", 68), nullptr});
+            offered = true;
+        }
+        return replies;
+    };
+}
 
 TEST_F(Camfinder, DhcpProbeFindsTheServer)
 {
     StartCameras({Door()});
-    DhcpServer server(lan->namespaceOf("c1"));
+    ScriptedPeer server(lan->namespaceOf("c1"), 67, OfferToTheFirstProbe());
     ExpectContains({{"server", VirtualLan::cameraAddress(1)}},
                    RunJson({"dhcp-probe", kMac, "--json"}));
 }
@@ -655,7 +621,7 @@ TEST_P(ErrorTest, ExitsWithItsStatusAndSentence)
         camera.merge_patch(c.camera);
     StartCameras({camera});
 
-    ToolResult result = Run(WithMac(c.args), {"", c.env});
+    ProcessResult result = Run(WithMac(c.args), {"", c.env});
     EXPECT_EQ(result.status, c.status) << result.err;
     EXPECT_NE(result.err.find(c.sentence), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "");
@@ -679,7 +645,7 @@ TEST_F(Camfinder, CameraSilentAfterTheSearchIsNoAnswer)
     json camera = Door();
     camera["faults"] = {{"directed", {{"silent", true}}}};
     StartCameras({camera});
-    ToolResult result = Run({"info", kMac});
+    ProcessResult result = Run({"info", kMac});
     EXPECT_EQ(result.status, 4) << result.err;
     EXPECT_NE(result.err.find("camera 00:00:5e:00:53:01 (Door): reading its details failed: the "
                               "camera did not answer. Check that it is switched on"),
@@ -703,7 +669,7 @@ TEST_F(Camfinder, PasswordAppearsNowhere)
         {{"check-auth", kMac, "--user", "admin", "--password", kPassword}, {}},
     };
     for (const auto& [args, input] : runs) {
-        ToolResult result = Run(args, input);
+        ProcessResult result = Run(args, input);
         const std::string shown = result.out + result.err;
         EXPECT_EQ(shown.find(kPassword), std::string::npos) << shown;
         EXPECT_EQ(shown.find(kPasswordBase64), std::string::npos) << shown;
@@ -713,9 +679,9 @@ TEST_F(Camfinder, PasswordAppearsNowhere)
 TEST_F(Camfinder, PromptDoesNotEchoAndProgressShowsOnATerminal)
 {
     StartCameras({Door()});
-    ToolResult result =
-        RunOnTerminal(lan->namespaceOf("f"), {"check-auth", kMac, "--user", "admin"}, {},
-                      {{"Password: ", kPassword}});
+    ProcessResult result =
+        RunToolOnTerminal(lan->namespaceOf("f"), {"check-auth", kMac, "--user", "admin"}, {},
+                          {{"Password: ", kPassword}});
     EXPECT_EQ(result.status, 0) << result.out;
     EXPECT_EQ(result.out.find(kPassword), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("Searching for cameras"), std::string::npos) << result.out;

@@ -4,6 +4,7 @@
 // QVF_FAULT_FIGURES names, when it is set.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -21,6 +22,19 @@ public:
     ~Figures();
 
     void Call(const std::string& kind, double boundSeconds, bool succeeded, double seconds);
+    // Times `call` and records it: it returns whether it succeeded, and sets
+    // its flag when what it reported belongs to another camera.
+    template <typename Measured>
+    void Time(const std::string& kind, double boundSeconds, Measured call)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        bool wrong = false;
+        const bool ok = call(wrong);
+        Call(kind, boundSeconds, ok,
+             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (wrong)
+            WrongCamera();
+    }
     void WrongCamera() { ++wrongCamera_; }
     void Note(const std::string& what, const std::string& value) { notes_[what] = value; }
 

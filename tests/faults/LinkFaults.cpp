@@ -1,10 +1,12 @@
+// The link faults as nftables rules and VDE plumbing run in the LAN's own
+// namespace.
 #include "LinkFaults.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
+
+#include "Subprocess.h"
 
 namespace {
 
@@ -13,23 +15,11 @@ constexpr const char* kLandapPorts = "{ 62976, 62977 }";
 // Runs a shell script in a namespace; throws with its output on failure.
 void RunIn(const std::string& ns, const std::string& script)
 {
-    char path[] = "/tmp/linkfaults.XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0)
-        throw std::runtime_error("cannot make a script file");
-    FILE* file = fdopen(fd, "w");
-    std::fputs(script.c_str(), file);
-    std::fclose(file);
-    std::string command = "ip netns exec " + ns + " /bin/sh -e " + path + " 2>&1";
-    FILE* out = popen(command.c_str(), "r");
-    std::string output;
-    char chunk[512];
-    while (out && std::fgets(chunk, sizeof chunk, out))
-        output += chunk;
-    int status = out ? pclose(out) : -1;
-    unlink(path);
-    if (status != 0)
-        throw std::runtime_error("in " + ns + ": " + script + "\n" + output);
+    RunOptions options;
+    options.mergeErrors = true;
+    const ProcessResult result = RunCommand(Command({"/bin/sh", "-e", "-c", script}, ns), options);
+    if (result.status != 0)
+        throw std::runtime_error("in " + ns + ": " + script + "\n" + result.out);
 }
 
 }  // namespace
@@ -43,8 +33,9 @@ LinkFaults::~LinkFaults()
 {
     // The rules, the taps and the VDE processes live in the LAN's namespace
     // and go with it; only the socket folder is outside.
+    std::error_code ignored;
     if (!vdeDir_.empty())
-        std::system(("rm -rf '" + vdeDir_ + "'").c_str());
+        std::filesystem::remove_all(vdeDir_, ignored);
 }
 
 void LinkFaults::Nft(const std::string& rules)

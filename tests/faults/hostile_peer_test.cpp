@@ -5,10 +5,7 @@
 // datagrams that would hold a receive open. The registry keeps only the
 // cameras' own first replies, memory stays bounded, searches and commands
 // end on time, and no command takes a forged reply for an answer.
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,6 +16,7 @@
 
 #include "Figures.h"
 #include "LANDAPMgr.h"
+#include "ScriptedPeer.h"
 #include "WireTest.h"
 
 namespace {
@@ -69,10 +67,11 @@ enum class Attack { Forge, Flood, Trickle };
 // as `attack` says, to the requester's address and port.
 class Rogue {
 public:
-    Rogue(int hostSocket, int ownAddressSocket, Attack attack)
-        : fd(hostSocket), own(ownAddressSocket), attack(attack)
+    Rogue(const VirtualLan& lan, Attack attack)
+        : attack(attack),
+          own(lan.namespaceOf("f"), 0, VirtualLan::finderAddress()),
+          peer(lan.namespaceOf("c2"), 62976, [this](const PeerDatagram& heard) { return Answer(heard); })
     {
-        thread = std::thread([this] { Run(); });
         if (attack == Attack::Flood)
             flooder = std::thread([this] { Flood(); });
         if (attack == Attack::Trickle)
@@ -81,48 +80,28 @@ public:
     ~Rogue()
     {
         stop = true;
-        thread.join();
         if (flooder.joinable())
             flooder.join();
-        close(fd);
-        close(own);
     }
     int Answered() const { return answered; }
 
 private:
-    void Run()
+    std::vector<PeerReply> Answer(const PeerDatagram& heard)
     {
-        while (!stop) {
-            pollfd pfd = {fd, POLLIN, 0};
-            if (poll(&pfd, 1, 100) <= 0)
-                continue;
-            uint8_t request[1024];
-            sockaddr_in from = {};
-            socklen_t length = sizeof from;
-            ssize_t got = recvfrom(fd, request, sizeof request, 0,
-                                   reinterpret_cast<sockaddr*>(&from), &length);
-            if (got < 22 || request[0] != 0xFD || request[1] != 0xFD)
-                continue;
-            ++answered;
-            if (attack == Attack::Forge) {
-                Forge(request, size_t(got), from);
-            } else {
-                std::lock_guard<std::mutex> lock(mutex);
-                target = from;
-            }
-        }
+        if (!heard.header().isRequest())
+            return {};
+        ++answered;
+        if (attack == Attack::Forge)
+            return Forge(heard);
+        std::lock_guard<std::mutex> lock(mutex);
+        target = heard.from;
+        return {};
     }
 
-    void Send(int socket, const std::vector<uint8_t>& bytes, const sockaddr_in& to)
+    std::vector<PeerReply> Forge(const PeerDatagram& request)
     {
-        sendto(socket, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-               sizeof to);
-    }
-
-    void Forge(const uint8_t* request, size_t length, const sockaddr_in& to)
-    {
-        uint16_t sequence = uint16_t(request[2] | (request[3] << 8));
-        uint16_t command = uint16_t(request[4] | (request[5] << 8));
+        const uint16_t sequence = request.header().sequence();
+        const uint16_t command = request.header().command();
         // Camera A's address with the wrong sequence number, and a body
         // that would show if it were taken: the name "Forged" in device
         // information, 666 in every word of anything else.
@@ -138,15 +117,24 @@ private:
             for (size_t at = 22; at + 4 <= forged.size(); at += 4)
                 forged[at] = 0x9A, forged[at + 1] = 0x02;  // 666
         }
-        Send(fd, forged, to);
-        // The largest datagram there is, all of it garbage.
-        Send(fd, std::vector<uint8_t>(kLargestDatagram, 0xEE), to);
-        // From the finder's own address: its own request, and a discovery
-        // reply of a camera that is not there, with the wrong number.
-        Send(own, std::vector<uint8_t>(request, request + length), to);
         std::vector<uint8_t> ghost = ReplyHeader(uint16_t(sequence - 1), 0xA1, kMacB, 0, 312);
         ghost.resize(334, 0);
-        Send(own, ghost, to);
+        return {
+            {forged, {}, nullptr},
+            // The largest datagram there is, all of it garbage.
+            {std::vector<uint8_t>(kLargestDatagram, 0xEE), {}, nullptr},
+            // From the finder's own address: its own request, and a
+            // discovery reply of a camera that is not there, with the
+            // wrong number.
+            {request.bytes, {}, &own},
+            {ghost, {}, &own},
+        };
+    }
+
+    sockaddr_in Target()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return target;
     }
 
     // Floods whoever asked last, from the first request on.
@@ -164,12 +152,7 @@ private:
         // Paced to last about six seconds, longer than a search.
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kFloodCount && !stop; ++i) {
-            sockaddr_in to;
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                to = target;
-            }
-            Send(fd, *kinds[i % 3], to);
+            peer.Send(*kinds[i % 3], Target());
             if (i % 1000 == 999)
                 std::this_thread::sleep_until(start + std::chrono::milliseconds(60 * (i / 1000 + 1)));
         }
@@ -184,23 +167,19 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
             if (answered == 0)
                 continue;
-            sockaddr_in to;
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                to = target;
-            }
-            Send(fd, std::vector<uint8_t>(1, 0xEE), to);
+            peer.Send(std::vector<uint8_t>(1, 0xEE), Target());
         }
     }
 
-    int fd;
-    int own;
-    Attack attack;
+    const Attack attack;
     std::atomic<bool> stop{false};
     std::atomic<int> answered{0};
     std::mutex mutex;
     sockaddr_in target = {};
-    std::thread thread;
+    // A socket at the finder's own address, for replies that seem to come
+    // from the finder itself.
+    UdpSocket own;
+    ScriptedPeer peer;
     std::thread flooder;
 };
 
@@ -223,15 +202,7 @@ protected:
         StartCameras({a, b}, 1);
     }
 
-    std::unique_ptr<Rogue> StartRogue(Attack attack)
-    {
-        int own = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in local = {};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = inet_addr(VirtualLan::finderAddress().c_str());
-        bind(own, reinterpret_cast<sockaddr*>(&local), sizeof local);
-        return std::make_unique<Rogue>(SocketOnHost(2, 62976), own, attack);
-    }
+    std::unique_ptr<Rogue> StartRogue(Attack attack) { return std::make_unique<Rogue>(*lan, attack); }
 
     // Searches and checks that exactly the two cameras are listed, with
     // their own information; returns how long the search took.
@@ -261,35 +232,27 @@ protected:
         int index = QVFFindCameraIdxByMAC(finder, &mac);
         ASSERT_GE(index, 0);
         QVFSetFinderCamAuth(finder, index, "admin", "hostile-Secret-3");
-        auto timed = [&](const std::string& kind, double bound, auto call) {
-            auto start = std::chrono::steady_clock::now();
-            bool wrong = false;
-            bool ok = call(wrong);
-            figures.Call(kind, bound, ok, SecondsSince(start));
-            if (wrong)
-                figures.WrongCamera();
-        };
-        timed("commit (action)", 36, [&](bool& wrong) {
+        figures.Time("commit (action)", 36, [&](bool& wrong) {
             _QVFFinderResult result = {};
             bool ok = QVFCommitSettings(finder, index, &result, 1) == 0;
             wrong = result.resultValue == 666 || result.waitTime == 666 || result.failureCode == 666;
             return ok;
         });
-        timed("date and time (read)", 36, [&](bool& wrong) {
+        figures.Time("date and time (read)", 36, [&](bool& wrong) {
             _QVFDatetime clock = {};
             uint32_t size = sizeof clock;
             bool ok = QVFGetCameraDatetime(finder, index, &clock.header, &size) == 0;
             wrong = ok && clock.clockWord == 666;
             return ok;
         });
-        timed("camera information (refresh)", 28, [&](bool& wrong) {
+        figures.Time("camera information (refresh)", 28, [&](bool& wrong) {
             _QVFCamInfo info = {};
             uint32_t size = sizeof info;
             bool ok = QVFGetCameraInfo(finder, index, &info.header, &size) == 0;
             wrong = std::strcmp(info.cameraName, "Forged") == 0;
             return ok;
         });
-        timed("credential check", 36, [&](bool& wrong) {
+        figures.Time("credential check", 36, [&](bool& wrong) {
             // The camera refuses these credentials: an acceptance can only
             // be the rogue's.
             QVFSetFinderCamAuth(finder, index, "admin", "not-the-password");

@@ -111,19 +111,6 @@ protected:
         return clock.clockTime;
     }
 
-    // Times one call and records it; `call` returns whether it succeeded and
-    // sets its flag when what it reported belongs to another camera.
-    template <typename Call>
-    void Timed(Figures& figures, const std::string& kind, double bound, Call call)
-    {
-        auto start = std::chrono::steady_clock::now();
-        bool wrong = false;
-        bool ok = call(wrong);
-        figures.Call(kind, bound, ok, SecondsSince(start));
-        if (wrong)
-            figures.WrongCamera();
-    }
-
     // One round: a search, repeated until it lists both cameras, then every
     // kind of directed call to each camera.
     void Round(Figures& figures)
@@ -149,33 +136,33 @@ protected:
         // The reply is shorter than the query gathers, so each one waits out
         // its idle limit: asked of the camera with faults only.
         if (host == 1)
-            Timed(figures, "supported commands", kSupportedBound, [&](bool&) {
+            figures.Time("supported commands", kSupportedBound, [&](bool&) {
                 unsigned short codes[8];
                 int count = 8;
                 return QVFGetLANDAPOptionCmd(finder, index, codes, &count) == 0;
             });
-        Timed(figures, "commit (action)" + suffix, kCommandBound, [&](bool& wrong) {
+        figures.Time("commit (action)" + suffix, kCommandBound, [&](bool& wrong) {
             _QVFFinderResult result = {};
             bool ok = QVFCommitSettings(finder, index, &result, 1) == 0;
             wrong = ok && result.resultValue != c.resultValue;
             return ok;
         });
-        Timed(figures, "date and time (read)" + suffix, kCommandBound, [&](bool& wrong) {
+        figures.Time("date and time (read)" + suffix, kCommandBound, [&](bool& wrong) {
             _QVFDatetime clock = {};
             uint32_t size = sizeof clock;
             bool ok = QVFGetCameraDatetime(finder, index, &clock.header, &size) == 0;
             wrong = ok && clock.clockTime != clockTime[host - 1];
             return ok;
         });
-        Timed(figures, "camera information (refresh)" + suffix, kRefreshBound, [&](bool& wrong) {
+        figures.Time("camera information (refresh)" + suffix, kRefreshBound, [&](bool& wrong) {
             _QVFCamInfo info = {};
             uint32_t size = sizeof info;
             bool ok = QVFGetCameraInfo(finder, index, &info.header, &size) == 0;
             wrong = ok && std::strcmp(info.cameraName, c.name) != 0;
             return ok;
         });
-        Timed(figures, "credential check" + suffix, kCommandBound,
-              [&](bool&) { return QVFFinderVerifyAuth(finder, index) == 0; });
+        figures.Time("credential check" + suffix, kCommandBound,
+                     [&](bool&) { return QVFFinderVerifyAuth(finder, index) == 0; });
     }
 
     // A survey of the first camera. The protocol numbers neither the
@@ -185,7 +172,7 @@ protected:
     {
         std::vector<_QVFWirelessSiteSurInfo> list(64);
         int count = int(list.size());
-        Timed(figures, "site survey (three datagrams)", 0, [&](bool&) {
+        figures.Time("site survey (three datagrams)", 0, [&](bool&) {
             return QVFGetWirelessSiteSurInfo(finder, Index(1), list.data(), &count) == 0;
         });
         bool whole = count == 45;
@@ -201,13 +188,10 @@ protected:
     {
         int toB = 0;
         for (const LoggedDatagram& d : Received(2)) {
-            if (d.bytes.size() < 12 || d.bytes[0] != 0xFD || d.bytes[1] != 0xFD)
+            const LandapView header = d.header();
+            if (!header.isRequest() || header.isForEveryCamera() || header.isFor(kCameras[0].macBytes))
                 continue;
-            const uint8_t* mac = d.bytes.data() + 6;
-            static const uint8_t broadcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-            if (std::memcmp(mac, broadcast, 6) == 0 || std::memcmp(mac, kCameras[0].macBytes, 6) == 0)
-                continue;
-            if (std::memcmp(mac, kCameras[1].macBytes, 6) == 0)
+            if (header.isFor(kCameras[1].macBytes))
                 ++toB;
             else
                 figures.WrongCamera();
@@ -307,7 +291,7 @@ TEST_F(NetworkFaults, CameraSilentMidCommandComesBack)
     auto around = [&](const std::string& kind, double bound, auto call) {
         std::thread silence(silentFor5s);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        Timed(figures, kind, bound, call);
+        figures.Time(kind, bound, call);
         silence.join();
     };
     around("supported commands", kSupportedBound, [&](bool&) {

@@ -6,12 +6,14 @@
 // when the test process dies without destroying it.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "LandapView.h"
+#include "Subprocess.h"
 
 // One line of a camsim log.
 struct LoggedDatagram {
@@ -20,11 +22,9 @@ struct LoggedDatagram {
     uint16_t peerPort = 0;
     uint16_t localPort = 0;  // camsim's port: 62976 or 62977
     std::vector<uint8_t> bytes;
-};
 
-struct ExecResult {
-    int status = -1;  // exit status, or 128 + signal
-    std::string output;  // stdout and stderr
+    // Its header's fields.
+    LandapView header() const { return LandapView(bytes); }
 };
 
 class VirtualLan {
@@ -67,13 +67,15 @@ public:
     // Back to the namespace the object was made in.
     void leave();
 
-    // Runs `command` with /bin/sh in host "f", "c1", ...
-    ExecResult exec(const std::string& host, const std::string& command) const;
+    // Runs `command` with /bin/sh in host "f", "c1", ...; its standard
+    // output and error together in `out`.
+    ProcessResult exec(const std::string& host, const std::string& command) const;
 
 private:
     struct Camsim {
-        pid_t pid = -1;
-        int stdoutFd = -1;
+        ChildProcess process;
+        // Its standard output, open while it runs so that it may write.
+        std::unique_ptr<Pipe> output;
     };
 
     void startWatchdog();
@@ -86,7 +88,8 @@ private:
     int cameraHosts_;
     std::string workDir_;
     int originalNamespace_ = -1;
-    int watchdogPipe_ = -1;
-    pid_t watchdog_ = -1;
+    // The watchdog ends once this pipe's write end closes.
+    std::unique_ptr<Pipe> watchdogPipe_;
+    ChildProcess watchdog_;
     std::vector<Camsim> camsims_;
 };

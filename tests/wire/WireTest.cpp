@@ -1,15 +1,11 @@
+// The wire fixture: its LAN and cameras, the filters of camsim's logs, and
+// the helpers for what the library printed.
 #include "WireTest.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstring>
 #include <sstream>
-#include <stdexcept>
+
+#include "UdpSocket.h"
 
 void WireTest::SetUp()
 {
@@ -41,29 +37,14 @@ std::vector<LoggedDatagram> WireTest::Received(int host, int command) const
         return all;
     std::vector<LoggedDatagram> matching;
     for (const LoggedDatagram& d : all)
-        if (d.bytes.size() >= 6 && (d.bytes[4] | (d.bytes[5] << 8)) == command)
+        if (d.header().hasHeader() && d.header().command() == command)
             matching.push_back(d);
     return matching;
 }
 
 int WireTest::SocketOnHost(int host, uint16_t port)
 {
-    std::string path = "/run/netns/" + lan->namespaceOf("c" + std::to_string(host));
-    int ns = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (ns < 0 || setns(ns, CLONE_NEWNET) != 0)
-        throw std::runtime_error("cannot enter " + path);
-    close(ns);
-    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
-        throw std::runtime_error("cannot bind the peer socket");
-    lan->enterFinder();
-    return fd;
+    return OpenUdpSocket(lan->namespaceOf("c" + std::to_string(host)), port);
 }
 
 const uint8_t FinderTest::kMacBytes[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x01};
@@ -86,7 +67,7 @@ std::vector<LoggedDatagram> FinderTest::DirectedRequests(int command, int host) 
 {
     std::vector<LoggedDatagram> out;
     for (const LoggedDatagram& d : Received(host, command))
-        if (d.bytes.size() >= 12 && std::memcmp(d.bytes.data() + 6, kMacBytes, 6) == 0)
+        if (d.header().hasHeader() && d.header().isFor(kMacBytes))
             out.push_back(d);
     return out;
 }
@@ -158,15 +139,4 @@ std::string HexWords(std::initializer_list<uint32_t> words)
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::vector<uint8_t> ReplyHeader(uint16_t sequence, uint16_t command, const uint8_t mac[6],
-                                 uint16_t errorCode, uint16_t bodyLength)
-{
-    std::vector<uint8_t> h = {0xEE, 0xFE, uint8_t(sequence), uint8_t(sequence >> 8),
-                              uint8_t(command), uint8_t(command >> 8)};
-    h.insert(h.end(), mac, mac + 6);
-    h.insert(h.end(), {0, 0, 0, 0, uint8_t(errorCode), uint8_t(errorCode >> 8), 1, 0,
-                       uint8_t(bodyLength), uint8_t(bodyLength >> 8)});
-    return h;
 }

@@ -88,7 +88,3 @@ std::string HexWords(std::initializer_list<uint32_t> words);
 
 // Seconds since `start`.
 double SecondsSince(std::chrono::steady_clock::time_point start);
-
-// A LANDAP reply as camsim would send it, for peers played by a test.
-std::vector<uint8_t> ReplyHeader(uint16_t sequence, uint16_t command, const uint8_t mac[6],
-                                 uint16_t errorCode, uint16_t bodyLength);

@@ -38,13 +38,13 @@ protected:
         WireTest::SetUp();
         // The finder host gets a second interface with two IPv4 addresses and
         // a third without any.
-        ExecResult r = lan->exec(
+        ProcessResult r = lan->exec(
             "f",
             "ip link add twin type bridge && ip link set twin address 02:aa:bb:cc:dd:01 && "
             "ip addr add 198.51.100.7/24 dev twin && ip addr add 198.51.100.8/16 dev twin && "
             "ip link add bare type bridge && ip link set bare address 02:aa:bb:cc:dd:02 && "
             "ip link set twin up && ip link set bare up");
-        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_EQ(r.status, 0) << r.out;
         adapters.Refresh();
         list = List(adapters);
     }

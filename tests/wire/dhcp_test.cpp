@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
+#include "ScriptedPeer.h"
 #include "WireTest.h"
 
 namespace {
@@ -24,30 +26,31 @@ protected:
     void StartDnsmasq(int host, const std::string& extra = "")
     {
         std::string dir = "/tmp/" + lan->name() + "-dnsmasq-c" + std::to_string(host);
-        ExecResult r = lan->exec(
+        ProcessResult r = lan->exec(
             "c" + std::to_string(host),
             "mkdir -p " + dir + " && dnsmasq --conf-file=/dev/null --port=0 --interface=eth0 "
             "--bind-interfaces --dhcp-range=192.0.2.100,192.0.2.150,255.255.255.0 "
             "--dhcp-leasefile=" + dir + "/leases --pid-file=" + dir + "/pid " + extra);
-        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_EQ(r.status, 0) << r.out;
         dirs.push_back(dir);
     }
     void TearDown() override
     {
         FinderTest::TearDown();  // removes the LAN and every process in it
+        std::error_code ignored;
         for (const std::string& dir : dirs)
-            std::system(("rm -rf " + dir).c_str());
+            std::filesystem::remove_all(dir, ignored);
     }
     // busybox's udhcpd, serving another part of the subnet from `host`.
     void StartUdhcpd(int host)
     {
         std::string dir = "/tmp/" + lan->name() + "-udhcpd-c" + std::to_string(host);
-        ExecResult r = lan->exec(
+        ProcessResult r = lan->exec(
             "c" + std::to_string(host),
             "mkdir -p " + dir + " && printf 'start 192.0.2.160\\nend 192.0.2.170\\n"
             "interface eth0\\nlease_file " + dir + "/leases\\npidfile " + dir + "/pid\\n' > " +
                 dir + "/conf && touch " + dir + "/leases && udhcpd -S " + dir + "/conf");
-        ASSERT_EQ(r.status, 0) << r.output;
+        ASSERT_EQ(r.status, 0) << r.out;
         dirs.push_back(dir);
     }
     void FindTheCamera() { FindCamera(Camera(kMac, "Cam", "192.0.2.101")); }
@@ -236,31 +239,23 @@ TEST_F(Dhcp, NoServerIsMinusSevenWithSizeZero)
 TEST_F(Dhcp, DiscoverIsTheFixedThreeHundredBytesFromTheAdaptersAddress)
 {
     FindTheCamera();
-    int server = SocketOnHost(1, 67);
-    std::vector<uint8_t> got(1024);
-    sockaddr_in from = {};
-    std::thread probe([this] {
-        char text[16];
-        short size = sizeof text;
-        QVFDHCPDiscover(finder, 0, text, &size);
-    });
-    timeval wait = {5, 0};
-    setsockopt(server, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    socklen_t length = sizeof from;
-    ssize_t n = recvfrom(server, got.data(), got.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
-    probe.join();
-    close(server);
-    ASSERT_EQ(n, 300);
-    got.resize(300);
-    EXPECT_EQ(ntohs(from.sin_port), 68);
+    const ScriptedPeer server(lan->namespaceOf("c1"), 67, nullptr);
+    char text[16];
+    short size = sizeof text;
+    QVFDHCPDiscover(finder, 0, text, &size);
+    const std::vector<PeerDatagram> heard = server.WaitUntilHeard(1, std::chrono::seconds(5));
+    ASSERT_FALSE(heard.empty());
+    const std::vector<uint8_t>& got = heard[0].bytes;
+    ASSERT_EQ(got.size(), 300u);
+    EXPECT_EQ(ntohs(heard[0].from.sin_port), 68);
 
-    ExecResult link = lan->exec("f", "cat /sys/class/net/eth0/address 2>/dev/null || "
-                                     "ip -o link show eth0 | sed 's/.*link.ether \\([^ ]*\\).*/\\1/'");
+    ProcessResult link = lan->exec("f", "cat /sys/class/net/eth0/address 2>/dev/null || "
+                                        "ip -o link show eth0 | sed 's/.*link.ether \\([^ ]*\\).*/\\1/'");
     unsigned mac[6];
-    ASSERT_EQ(sscanf(link.output.c_str(), "%x:%x:%x:%x:%x:%x", &mac[0], &mac[1], &mac[2], &mac[3],
+    ASSERT_EQ(sscanf(link.out.c_str(), "%x:%x:%x:%x:%x:%x", &mac[0], &mac[1], &mac[2], &mac[3],
                      &mac[4], &mac[5]),
               6)
-        << link.output;
+        << link.out;
     std::vector<uint8_t> expected(300, 0);
     const uint8_t head[] = {1, 1, 6, 0, 0x83, 0x78, 0x32, 0xE8, 0, 0, 0x80, 0x00};
     std::memcpy(expected.data(), head, sizeof head);
@@ -277,12 +272,12 @@ TEST_F(Dhcp, PacketDecoderReadsAValidDiscover)
     std::string capture = "/tmp/" + lan->name() + "-probe.pcap";
     dirs.push_back(capture);
     // One packet, then tshark ends by itself and the capture is complete.
-    ExecResult started = lan->exec(
+    ProcessResult started = lan->exec(
         "f", "setsid tshark -i eth0 -f 'udp port 67' -c 1 -a duration:20 -w " + capture +
                  " >/dev/null 2>" + capture + ".log & echo $! >" + capture + ".pid; "
                  "for i in $(seq 100); do grep -q Capturing " + capture + ".log && exit 0; "
                  "sleep 0.1; done; exit 1");
-    ASSERT_EQ(started.status, 0) << started.output;
+    ASSERT_EQ(started.status, 0) << started.out;
     dirs.push_back(capture + ".log");
     dirs.push_back(capture + ".pid");
 
@@ -298,16 +293,16 @@ TEST_F(Dhcp, PacketDecoderReadsAValidDiscover)
                        .status == 0;
     }
     ASSERT_TRUE(captured);
-    ExecResult decoded =
+    ProcessResult decoded =
         lan->exec("f", "tshark -r " + capture +
                            " -T fields -e dhcp.option.dhcp -e dhcp.hw.mac_addr -e dhcp.flags.bc "
                            "-e dhcp.id -e udp.length 2>/dev/null; cat /sys/class/net/eth0/address");
-    ASSERT_EQ(decoded.status, 0) << decoded.output;
-    std::istringstream lines(decoded.output);
+    ASSERT_EQ(decoded.status, 0) << decoded.out;
+    std::istringstream lines(decoded.out);
     std::string fields, mac;
     std::getline(lines, fields);
     std::getline(lines, mac);
-    EXPECT_EQ(fields, "1\t" + mac + "\t1\t0x837832e8\t308") << decoded.output;
+    EXPECT_EQ(fields, "1\t" + mac + "\t1\t0x837832e8\t308") << decoded.out;
 }
 
 TEST_F(Dhcp, FreeAddressFollowsTheSizeRulesAndNeedsHostBits)
@@ -329,10 +324,10 @@ TEST_F(Dhcp, FreeAddressFollowsTheSizeRulesAndNeedsHostBits)
     EXPECT_EQ(QVFDHCPDiscover(finder, 0, text, nullptr), -3);
 
     // A host mask leaves nothing to suggest.
-    ExecResult r = lan->exec("f", "ip addr del 192.0.2.1/24 dev eth0 && "
-                                  "ip addr add 192.0.2.1/32 broadcast 192.0.2.1 dev eth0 && "
-                                  "ip route add default dev eth0");
-    ASSERT_EQ(r.status, 0) << r.output;
+    ProcessResult r = lan->exec("f", "ip addr del 192.0.2.1/24 dev eth0 && "
+                                     "ip addr add 192.0.2.1/32 broadcast 192.0.2.1 dev eth0 && "
+                                     "ip route add default dev eth0");
+    ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_EQ(QVFFinderSearch(finder, 0), 0);
     size = sizeof text;
     EXPECT_EQ(QVFGetFreeIP(finder, 0, text, &size), -7);

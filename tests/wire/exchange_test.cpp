@@ -1,22 +1,13 @@
 // Directed exchanges with one camera: retries, reply rules, the refresh and
 // the supported command list, through the exported functions.
-#include <arpa/inet.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <atomic>
 #include <cstring>
-#include <thread>
 
 #include "QVFLANFinderLib.h"
+#include "ScriptedPeer.h"
 #include "WireTest.h"
 
 namespace {
-
-uint16_t Field16(const LoggedDatagram& d, size_t offset)
-{
-    return static_cast<uint16_t>(d.bytes[offset] | (d.bytes[offset + 1] << 8));
-}
 
 class Exchange : public FinderTest {};
 
@@ -64,7 +55,7 @@ TEST_F(Exchange, RefreshOfASilentCameraSendsFourMarkedThenFourUnmarkedRequests)
     ASSERT_EQ(sent.size(), 8u);
     for (size_t i = 0; i < sent.size(); ++i) {
         EXPECT_EQ(sent[i].bytes.size(), 22u);
-        EXPECT_EQ(Field16(sent[i], 16), i < 4 ? 0x7777 : 0) << "request " << i + 1;
+        EXPECT_EQ(sent[i].header().errorCode(), i < 4 ? 0x7777 : 0) << "request " << i + 1;
     }
     for (int n = 1; n <= 3; ++n)
         EXPECT_EQ(CountLines(printed, "Retry " + std::to_string(n) + " time"), 2) << printed;
@@ -87,33 +78,24 @@ TEST_F(ExchangeWithPeer, RefreshIgnoresAnotherCamerasReplyAndListensAgain)
 
     // Another camera on host 2 answers the refresh at once, with its own
     // hardware address.
-    int peer = SocketOnHost(2, 62976);
-    std::thread other([peer] {
-        pollfd pfd = {peer, POLLIN, 0};
-        while (poll(&pfd, 1, 5000) > 0) {
-            uint8_t request[64];
-            sockaddr_in from = {};
-            socklen_t length = sizeof from;
-            ssize_t got = recvfrom(peer, request, sizeof request, 0,
-                                   reinterpret_cast<sockaddr*>(&from), &length);
-            if (got != 22 || std::memcmp(request + 6, kMacBytes, 6) != 0)
-                continue;
-            const uint8_t otherMac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x99};
-            std::vector<uint8_t> reply =
-                ReplyHeader(uint16_t(request[2] | (request[3] << 8)), 0xA1, otherMac, 0, 312);
-            reply.resize(334, 0);
-            std::strcpy(reinterpret_cast<char*>(reply.data()) + 22 + 204, "Impostor");
-            sendto(peer, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
-                   sizeof from);
-            return;
-        }
+    std::atomic<int> answered{0};
+    ScriptedPeer other(lan->namespaceOf("c2"), 62976, [&answered](const PeerDatagram& request) {
+        std::vector<PeerReply> replies;
+        if (answered > 0 || request.bytes.size() != 22 || !request.header().isFor(kMacBytes))
+            return replies;
+        ++answered;
+        const uint8_t otherMac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x99};
+        std::vector<uint8_t> reply = ReplyHeader(request.header().sequence(), 0xA1, otherMac, 0, 312);
+        reply.resize(334, 0);
+        std::strcpy(reinterpret_cast<char*>(reply.data()) + 22 + 204, "Impostor");
+        replies.push_back({reply, {}, nullptr});
+        return replies;
     });
 
     _QVFCamInfo info;
     uint32_t size = sizeof info;
     EXPECT_EQ(QVFGetCameraInfo(finder, 0, &info.header, &size), 0);
-    other.join();
-    close(peer);
+    EXPECT_EQ(answered, 1) << "the other camera heard no refresh";
     EXPECT_STREQ(info.cameraName, "Slow");
     EXPECT_EQ(DirectedRequests(0xA1).size(), 1u);  // listened again without sending
 }
@@ -291,7 +273,8 @@ TEST_F(Exchange, CredentialsTravelAsBase64AndAreNeverPrinted)
     std::vector<LoggedDatagram> commit = DirectedRequests(0xC0);
     ASSERT_EQ(commit.size(), 1u);
     ASSERT_EQ(commit[0].bytes.size(), 150u);
-    std::string field(commit[0].bytes.begin() + 22, commit[0].bytes.end());
+    const std::vector<uint8_t> body = commit[0].header().body();
+    const std::string field(body.begin(), body.end());
     std::string userSlot = encodedUser, passwordSlot = encodedPassword;
     userSlot.resize(64, '\0');
     passwordSlot.resize(64, '\0');
@@ -309,8 +292,7 @@ TEST_F(Exchange, MissingCredentialsWarnButTheRequestIsSent)
     EXPECT_EQ(CountLines(printed, "Authentication information does not exist!"), 1) << printed;
     std::vector<LoggedDatagram> commit = DirectedRequests(0xC0);
     ASSERT_EQ(commit.size(), 1u);
-    EXPECT_EQ(std::vector<uint8_t>(commit[0].bytes.begin() + 22, commit[0].bytes.end()),
-              std::vector<uint8_t>(128, 0));
+    EXPECT_EQ(commit[0].header().body(), std::vector<uint8_t>(128, 0));
 }
 
 }  // namespace

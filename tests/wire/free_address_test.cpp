@@ -16,8 +16,8 @@ protected:
     // Runs `command` on host `host`, failing the test if it fails.
     void On(const std::string& host, const std::string& command)
     {
-        ExecResult r = lan->exec(host, command);
-        ASSERT_EQ(r.status, 0) << command << ": " << r.output;
+        ProcessResult r = lan->exec(host, command);
+        ASSERT_EQ(r.status, 0) << command << ": " << r.out;
     }
 
     // The suggestion of QVFGetFreeIP for camera 0, or its result code.

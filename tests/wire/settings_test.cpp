@@ -10,6 +10,17 @@
 
 namespace {
 
+// A request's bytes with its sequence number and command code zeroed.
+std::vector<uint8_t> Unnumbered(std::vector<uint8_t> bytes)
+{
+    LANDAPHeader header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    header.sequence.set(0);
+    header.command.set(0);
+    std::memcpy(bytes.data(), &header, sizeof header);
+    return bytes;
+}
+
 class Settings : public FinderTest {
 protected:
     // The camera at kMac with credentials the finder holds too.
@@ -37,8 +48,7 @@ protected:
         std::vector<LoggedDatagram> sent = DirectedRequests(command);
         if (sent.empty())
             return {};
-        const std::vector<uint8_t>& bytes = sent.back().bytes;
-        return std::vector<uint8_t>(bytes.begin() + 22 + 128, bytes.end());
+        return sent.back().header().body(128);
     }
 };
 
@@ -57,18 +67,19 @@ TEST_F(Settings, RecordReadBackUnchangedSendsTheDeviceInformationSlice)
     _QVFCamInfo info = Info();
     std::vector<LoggedDatagram> replies = lan->cameraSentLog(1);
     ASSERT_FALSE(replies.empty());
-    const std::vector<uint8_t>& deviceInfo = replies.back().bytes;  // the refresh's reply
-    ASSERT_EQ(deviceInfo.size(), 334u);
+    const LoggedDatagram deviceInfo = replies.back();  // the refresh's reply
+    ASSERT_EQ(deviceInfo.bytes.size(), 334u);
 
     _QVFFinderResult result;
     EXPECT_EQ(QVFSetCameraInfo(finder, 0, &info.header, 0, &result, 1), 0);
-    std::vector<uint8_t> sent = DirectedRequests(0xA2).back().bytes;
-    ASSERT_EQ(sent.size(), 22u + 217u);
-    EXPECT_EQ(sent[20] | (sent[21] << 8), 217);
-    std::vector<uint8_t> expected(deviceInfo.begin() + 22 + 204, deviceInfo.begin() + 22 + 293);
+    const LoggedDatagram sent = DirectedRequests(0xA2).back();
+    ASSERT_EQ(sent.bytes.size(), 22u + 217u);
+    EXPECT_EQ(sent.header().bodyLength(), 217);
+    const std::vector<uint8_t> infoBody = deviceInfo.header().body();
+    std::vector<uint8_t> expected(infoBody.begin() + 204, infoBody.begin() + 293);
     expected[70] = 0;  // the two flag bytes are not transmitted
     expected[71] = 0;
-    EXPECT_EQ(Hex(std::vector<uint8_t>(sent.begin() + 22 + 128, sent.end())), Hex(expected));
+    EXPECT_EQ(Hex(sent.header().body(128)), Hex(expected));
 }
 
 TEST_F(Settings, HeaderDecidesWhetherTheRecordIsSent)
@@ -164,8 +175,8 @@ TEST_F(Settings, CredentialChangeKeepsTheUserNameAndTheFinderKeepsTheOldPair)
 
     // The finder still sends the old credentials, which the camera now refuses.
     EXPECT_EQ(QVFFinderVerifyAuth(finder, 0), -2);
-    std::vector<uint8_t> verify = DirectedRequests(0xA3).back().bytes;
-    EXPECT_EQ(std::string(verify.begin() + 22 + 64, verify.begin() + 22 + 72), "cmlnaHQ=");
+    const std::vector<uint8_t> verify = DirectedRequests(0xA3).back().header().body();
+    EXPECT_EQ(std::string(verify.begin() + 64, verify.begin() + 72), "cmlnaHQ=");
     Authenticate("n3w");
     EXPECT_EQ(QVFFinderVerifyAuth(finder, 0), 0);
 }
@@ -214,20 +225,16 @@ TEST_F(Settings, MaintenanceRequestsDifferOnlyInTheirCode)
     EXPECT_EQ(QVFResetCamera(finder, 0, &result, 1), 0);
     EXPECT_EQ(QVFFactoryResetCamera(finder, 0, &result, 1), 0);
 
-    std::vector<LoggedDatagram> all = DirectedRequests();
-    std::vector<std::vector<uint8_t>> sent;
-    for (const LoggedDatagram& d : all)
-        if (d.bytes[4] != 0xA1)
-            sent.push_back(d.bytes);
+    std::vector<LoggedDatagram> sent;
+    for (const LoggedDatagram& d : DirectedRequests())
+        if (d.header().command() != 0xA1)
+            sent.push_back(d);
     ASSERT_EQ(sent.size(), 3u);
-    const uint8_t codes[] = {0xC0, 0xAA, 0xAB};
+    const uint16_t codes[] = {0xC0, 0xAA, 0xAB};
     for (size_t i = 0; i < 3; ++i) {
-        ASSERT_EQ(sent[i].size(), 150u);
-        EXPECT_EQ(sent[i][4], codes[i]);
-        EXPECT_EQ(sent[i][5], 0);
-        std::vector<uint8_t> a = sent[i], b = sent[0];
-        a[2] = a[3] = a[4] = b[2] = b[3] = b[4] = 0;
-        EXPECT_EQ(a, b);
+        ASSERT_EQ(sent[i].bytes.size(), 150u);
+        EXPECT_EQ(sent[i].header().command(), codes[i]);
+        EXPECT_EQ(Unnumbered(sent[i].bytes), Unnumbered(sent[0].bytes));
     }
 }
 

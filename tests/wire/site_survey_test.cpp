@@ -1,20 +1,13 @@
 // The wireless site survey, whose answer may span several datagrams, and
 // the association status.
-#include <arpa/inet.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cstring>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "QVFLANFinderLib.h"
+#include "ScriptedPeer.h"
 #include "WireTest.h"
 
 namespace {
@@ -49,69 +42,53 @@ std::vector<uint8_t> Encode(const SurveyDatagram& d, uint16_t sequence, const ui
     return bytes;
 }
 
+bool IsSurveyRequestFor(const PeerDatagram& d, const uint8_t mac[6])
+{
+    return d.header().hasHeader() && d.header().command() == 0xAE && d.header().isFor(mac);
+}
+
 // A camera played on a host of its own: it answers each survey request
 // addressed to `mac` with the next of its answers, and is silent once they
 // are used up.
 class SurveyPeer {
 public:
-    SurveyPeer(int fd, const uint8_t mac[6], std::vector<SurveyAnswer> answers)
-        : fd(fd), answers(answers.begin(), answers.end())
+    SurveyPeer(const VirtualLan& lan, const uint8_t mac[6], std::vector<SurveyAnswer> answers)
+        : mac(mac), peer(lan.namespaceOf("c2"), 62976, Script(mac, std::move(answers)))
     {
-        std::memcpy(this->mac, mac, 6);
-        thread = std::thread([this] { Run(); });
     }
-    ~SurveyPeer()
+    int Requests() const { return int(SurveyRequests().size()); }
+    std::vector<uint8_t> FirstRequest() const
     {
-        stop = true;
-        thread.join();
-        close(fd);
-    }
-    int Requests() const { return requests; }
-    std::vector<uint8_t> FirstRequest()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return first;
+        std::vector<PeerDatagram> requests = SurveyRequests();
+        return requests.empty() ? std::vector<uint8_t>() : requests.front().bytes;
     }
 
 private:
-    void Run()
+    static ScriptedPeer::Script Script(const uint8_t mac[6], std::vector<SurveyAnswer> answers)
     {
-        while (!stop) {
-            pollfd pfd = {fd, POLLIN, 0};
-            if (poll(&pfd, 1, 100) <= 0)
-                continue;
-            uint8_t request[512];
-            sockaddr_in from = {};
-            socklen_t length = sizeof from;
-            ssize_t got = recvfrom(fd, request, sizeof request, 0,
-                                   reinterpret_cast<sockaddr*>(&from), &length);
-            if (got < 22 || request[4] != 0xAE || request[5] != 0 ||
-                std::memcmp(request + 6, mac, 6) != 0)
-                continue;
-            if (requests++ == 0) {
-                std::lock_guard<std::mutex> lock(mutex);
-                first.assign(request, request + got);
-            }
-            if (answers.empty())
-                continue;
-            uint16_t sequence = uint16_t(request[2] | (request[3] << 8));
-            for (const SurveyDatagram& d : answers.front()) {
-                std::vector<uint8_t> bytes = Encode(d, sequence, mac);
-                sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&from),
-                       sizeof from);
-            }
-            answers.pop_front();
-        }
+        return [mac, left = std::deque<SurveyAnswer>(answers.begin(), answers.end())](
+                   const PeerDatagram& request) mutable {
+            std::vector<PeerReply> replies;
+            if (!IsSurveyRequestFor(request, mac) || left.empty())
+                return replies;
+            for (const SurveyDatagram& d : left.front())
+                replies.push_back({Encode(d, request.header().sequence(), mac), {}, nullptr});
+            left.pop_front();
+            return replies;
+        };
     }
 
-    int fd;
-    uint8_t mac[6];
-    std::deque<SurveyAnswer> answers;
-    std::atomic<bool> stop{false};
-    std::atomic<int> requests{0};
-    std::mutex mutex;
-    std::vector<uint8_t> first;
-    std::thread thread;
+    std::vector<PeerDatagram> SurveyRequests() const
+    {
+        std::vector<PeerDatagram> requests;
+        for (const PeerDatagram& d : peer.Heard())
+            if (IsSurveyRequestFor(d, mac))
+                requests.push_back(d);
+        return requests;
+    }
+
+    const uint8_t* mac;
+    ScriptedPeer peer;
 };
 
 // The camera found by the search stays silent to survey requests; a peer
@@ -163,7 +140,7 @@ TEST_F(SiteSurvey, StationsOfEveryDatagramAreCollectedInArrivalOrder)
         {{"a", 3, kMoreFollows}, {"b", 2, kMoreFollows}, {"c", 1, 0}},
         {{"none", 0, 0x1234}},
     };
-    auto peer = std::make_unique<SurveyPeer>(SocketOnHost(2, 62976), kMacBytes, answers);
+    auto peer = std::make_unique<SurveyPeer>(*lan, kMacBytes, answers);
     const ReadCase cases[] = {
         {"three stations in one datagram", 10, 0, 3, Names("one", 3)},
         {"twenty-five stations do not fit ten", 10, -4, 25, {}},
@@ -193,17 +170,17 @@ TEST_F(SiteSurvey, StationsOfEveryDatagramAreCollectedInArrivalOrder)
     }
 
     // The request that asked, and the conversion of one station.
-    std::vector<uint8_t> request = peer->FirstRequest();
+    const std::vector<uint8_t> request = peer->FirstRequest();
     ASSERT_EQ(request.size(), 150u);
-    EXPECT_EQ(request[16] | (request[17] << 8), 0x7777);
-    EXPECT_EQ(request[20] | (request[21] << 8), 128);
-    EXPECT_EQ(std::vector<uint8_t>(request.begin() + 22, request.end()),
-              std::vector<uint8_t>(128, 0));
+    const LandapView header(request);
+    EXPECT_EQ(header.errorCode(), 0x7777);
+    EXPECT_EQ(header.bodyLength(), 128);
+    EXPECT_EQ(header.body(), std::vector<uint8_t>(128, 0));
     peer.reset();
 
     std::vector<_QVFWirelessSiteSurInfo> list(3);
     int count = 3;
-    SurveyPeer again(SocketOnHost(2, 62976), kMacBytes, {{{"one", 3, 0}}});
+    SurveyPeer again(*lan, kMacBytes, {{{"one", 3, 0}}});
     ASSERT_EQ(QVFGetWirelessSiteSurInfo(finder, 0, list.data(), &count), 0);
     EXPECT_EQ(list[2].stationValue, 202);
     EXPECT_EQ(list[2].stationOption0, 1);

@@ -18,11 +18,6 @@ std::vector<uint8_t> Padded(const std::string& text, size_t size)
     return bytes;
 }
 
-uint16_t Field16(const LoggedDatagram& d, size_t offset)
-{
-    return static_cast<uint16_t>(d.bytes[offset] | (d.bytes[offset + 1] << 8));
-}
-
 json Answer(const std::string& hexBody, int errorCode = 0)
 {
     return {{"body", hexBody}, {"errorCode", errorCode}};
@@ -93,8 +88,7 @@ TEST_F(Tilvo, URLIsCopiedOnlyWhenItFitsAndItsLengthIsReported)
     std::vector<LoggedDatagram> sent = DirectedRequests(0x105);
     ASSERT_EQ(sent.size(), 3u);  // the query is made even when the buffer is too small
     EXPECT_EQ(sent[0].bytes.size(), 150u);
-    EXPECT_EQ(sent[0].bytes[4], 0x05);
-    EXPECT_EQ(sent[0].bytes[5], 0x01);
+    EXPECT_EQ(sent[0].header().command(), 0x105);
     EXPECT_EQ(sent[0].localPort, 62977);
 
     char url[8];
@@ -119,9 +113,9 @@ TEST_F(Tilvo, StateQueriesAreBareHeadersAndAFailedReplyLeavesTheValues)
         std::vector<LoggedDatagram> sent = DirectedRequests(command);
         ASSERT_EQ(sent.size(), 1u) << command;
         EXPECT_EQ(sent[0].bytes.size(), 22u) << command;
-        EXPECT_EQ(Field16(sent[0], 4), command);
-        EXPECT_EQ(Field16(sent[0], 16), 0x7777);
-        EXPECT_EQ(Field16(sent[0], 20), 0);
+        EXPECT_EQ(sent[0].header().command(), command);
+        EXPECT_EQ(sent[0].header().errorCode(), 0x7777);
+        EXPECT_EQ(sent[0].header().bodyLength(), 0);
         EXPECT_EQ(sent[0].localPort, 62977);
     }
 
@@ -153,7 +147,7 @@ TEST_F(Tilvo, SwitchSendsTheLowByteOfTheFlag)
     ASSERT_EQ(sent.size(), 1u);
     ASSERT_EQ(sent[0].bytes.size(), 22u + 144u);
     EXPECT_EQ(sent[0].localPort, 62977);
-    std::vector<uint8_t> data(sent[0].bytes.begin() + 22 + 128, sent[0].bytes.end());
+    std::vector<uint8_t> data = sent[0].header().body(128);
     std::vector<uint8_t> expected(16, 0);
     expected[0] = 1;
     EXPECT_EQ(Hex(data), Hex(expected));

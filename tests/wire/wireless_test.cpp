@@ -47,16 +47,6 @@ std::vector<uint8_t> WirelessBlock()
         .bytes;
 }
 
-std::vector<uint8_t> BodyOf(const LoggedDatagram& d)
-{
-    return std::vector<uint8_t>(d.bytes.begin() + 22, d.bytes.end());
-}
-
-uint16_t Field16(const LoggedDatagram& d, size_t offset)
-{
-    return static_cast<uint16_t>(d.bytes[offset] | (d.bytes[offset + 1] << 8));
-}
-
 // A camera answering the wireless commands with `errorCode` explicitly 0,
 // so that only the configured bytes decide.
 json WirelessCamera(const std::string& mac, const json& commands)
@@ -116,9 +106,9 @@ TEST_F(Wireless, SettingsAndCapabilityAreReadFromOneBlock)
     ASSERT_EQ(sent.size(), 2u);
     for (const LoggedDatagram& d : sent) {
         ASSERT_EQ(d.bytes.size(), 150u);
-        EXPECT_EQ(Field16(d, 16), 0x7777);
-        EXPECT_EQ(Field16(d, 20), 128);
-        EXPECT_EQ(BodyOf(d), std::vector<uint8_t>(128, 0));
+        EXPECT_EQ(d.header().errorCode(), 0x7777);
+        EXPECT_EQ(d.header().bodyLength(), 128);
+        EXPECT_EQ(d.header().body(), std::vector<uint8_t>(128, 0));
         EXPECT_EQ(d.localPort, 62976);
     }
 }
@@ -238,7 +228,7 @@ TEST_F(WirelessWrite, SettingsGoOutAsTheCamerasRecord)
     std::vector<LoggedDatagram> sent = DirectedRequests(0xA9);
     ASSERT_EQ(sent.size(), 1u);
     ASSERT_EQ(sent[0].bytes.size(), 22u + 366u);
-    EXPECT_EQ(Field16(sent[0], 20), 366);
+    EXPECT_EQ(sent[0].header().bodyLength(), 366);
     std::vector<uint8_t> expected = Body(238)
                                         .Byte(0, 0xAB)
                                         .Byte(1, 3)
@@ -248,8 +238,7 @@ TEST_F(WirelessWrite, SettingsGoOutAsTheCamerasRecord)
                                         .Text(138, "k4")
                                         .Text(170, "phrase")
                                         .bytes;
-    std::vector<uint8_t> body = BodyOf(sent[0]);
-    EXPECT_EQ(Hex(std::vector<uint8_t>(body.begin() + 128, body.end())), Hex(expected));
+    EXPECT_EQ(Hex(sent[0].header().body(128)), Hex(expected));
 
     // Error code 2 is a failure to the caller, with the cleared words.
     result = {-9, -9, 99};
@@ -317,8 +306,7 @@ TEST_F(WirelessWrite, SimpleSettingsGoOutWithTheSignedByte)
                                         .Byte(40, 5)
                                         .Text(41, "simple key")
                                         .bytes;
-    std::vector<uint8_t> body = BodyOf(sent[0]);
-    EXPECT_EQ(Hex(std::vector<uint8_t>(body.begin() + 128, body.end())), Hex(expected));
+    EXPECT_EQ(Hex(sent[0].header().body(128)), Hex(expected));
 
     EXPECT_EQ(QVFSetSimpleWireless(finder, refusing, &simple.header, 132, nullptr, 1), -1);
 }

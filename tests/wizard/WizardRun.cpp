@@ -1,16 +1,12 @@
+// The wizard's test run: its scratch folders, the X display, the stand-in
+// browser and the reports the test pages send through it.
 #include "WizardRun.h"
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,32 +15,10 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-#include <utility>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ShellQuoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string ShellCommand(const std::vector<std::string>& args)
-{
-    std::string command;
-    for (const std::string& arg : args) command += (command.empty() ? "" : " ") + ShellQuoted(arg);
-    return command;
-}
-
-int DecodeStatus(int status)
-{
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
-}
 
 std::string PercentDecoded(const std::string& text)
 {
@@ -96,130 +70,46 @@ ScratchFolder::~ScratchFolder()
     fs::remove_all(path, error);
 }
 
-// ---- ChildProcess ------------------------------------------------------------
-
-ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                           const std::string& logFile, int keepFd)
-{
-    std::vector<char*> argv, envp;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& var : env) envp.push_back(const_cast<char*>(var.c_str()));
-    envp.push_back(nullptr);
-
-    pid = fork();
-    if (pid < 0) throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
-    if (pid == 0) {
-        setpgid(0, 0);  // its own group, so that its helpers go with it
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(out, 2);
-        if (keepFd >= 0) dup2(keepFd, 3);
-        if (keepFd == 3) fcntl(3, F_SETFD, 0);
-        close_range(keepFd >= 0 ? 4 : 3, ~0U, 0);
-        execvpe(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    setpgid(pid, pid);
-}
-
-ChildProcess::~ChildProcess()
-{
-    Kill();
-}
-
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid(other.pid), status(other.status)
-{
-    other.pid = -1;
-}
-
-ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept
-{
-    Kill();
-    pid = std::exchange(other.pid, -1);
-    status = other.status;
-    return *this;
-}
-
-std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (pid > 0 && !status) {
-        int raw = 0;
-        const pid_t done = waitpid(pid, &raw, WNOHANG);
-        if (done == pid) {
-            status = DecodeStatus(raw);
-            kill(-pid, SIGKILL);  // helpers it left behind
-        } else if (done < 0 && errno != EINTR) {
-            status = -1;
-        } else if (std::chrono::steady_clock::now() >= deadline) {
-            break;
-        } else {
-            std::this_thread::sleep_for(10ms);
-        }
-    }
-    return status;
-}
-
-void ChildProcess::Kill()
-{
-    if (pid <= 0) return;
-    kill(-pid, SIGKILL);
-    if (!status) {
-        int raw = 0;
-        while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
-        }
-        status = DecodeStatus(raw);
-    }
-    pid = -1;
-}
-
 ChildProcess StartInFinderHost(const VirtualLan& lan, const std::vector<std::string>& args,
                                const std::string& logFile)
 {
-    std::vector<std::string> command = {"ip", "netns", "exec", lan.namespaceOf("f")};
-    command.insert(command.end(), args.begin(), args.end());
-    return ChildProcess(command, BaseEnvironment("/tmp"), logFile);
+    ChildStreams streams;
+    streams.logFile = logFile;
+    return ChildProcess(Command(args, lan.namespaceOf("f"), BaseEnvironment("/tmp")), streams);
 }
 
 // ---- TestDisplay -------------------------------------------------------------
 
 TestDisplay::TestDisplay(const std::string& workDir) : workDir(workDir)
 {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    // Xvfb writes the display's number to descriptor 3 once it serves it.
+    Pipe ready;
+    ChildStreams streams;
+    streams.logFile = workDir + "/xvfb.log";
+    streams.fd3 = ready.WriteEnd();
     xvfb = ChildProcess(
-        {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
-        BaseEnvironment(workDir), workDir + "/xvfb.log", fds[1]);
-    close(fds[1]);
-    std::string number;
-    pollfd ready{fds[0], POLLIN, 0};
-    char c;
-    while (number.find('\n') == std::string::npos && poll(&ready, 1, 10000) > 0 && read(fds[0], &c, 1) == 1)
-        number += c;
-    close(fds[0]);
+        Command({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"}, {},
+                BaseEnvironment(workDir)),
+        streams);
+    ready.CloseWrite();
+    const std::string number = ready.ReadUntil("\n", 10s);
     if (number.find('\n') == std::string::npos)
         throw std::runtime_error("Xvfb did not start; see " + workDir);
     name = ":" + number.substr(0, number.find('\n'));
 }
 
-ExecResult TestDisplay::Run(std::vector<std::string> args) const
+ProcessResult TestDisplay::Run(const std::vector<std::string>& args) const
 {
-    ExecResult result;
-    const std::string command = "env DISPLAY=" + name + " " + ShellCommand(args) + " 2>&1";
-    FILE* out = popen(command.c_str(), "r");
-    if (!out) return result;
-    char chunk[4096];
-    for (size_t n; (n = fread(chunk, 1, sizeof chunk, out)) > 0;) result.output.append(chunk, n);
-    result.status = DecodeStatus(pclose(out));
-    return result;
+    std::vector<std::string> environment = BaseEnvironment(workDir);
+    environment.push_back("DISPLAY=" + name);
+    RunOptions options;
+    options.mergeErrors = true;
+    return RunCommand(Command(args, {}, environment), options);
 }
 
 std::optional<WindowGeometry> TestDisplay::Window(const std::string& title) const
 {
-    std::istringstream lines(Run({XPROBE, "windows"}).output);
+    std::istringstream lines(Run({XPROBE, "windows"}).out);
     for (std::string line; std::getline(lines, line);) {
         WindowGeometry g;
         int used = 0;
@@ -232,35 +122,35 @@ std::optional<WindowGeometry> TestDisplay::Window(const std::string& title) cons
 
 size_t TestDisplay::MappedWindows() const
 {
-    const std::string list = Run({XPROBE, "windows"}).output;
+    const std::string list = Run({XPROBE, "windows"}).out;
     return static_cast<size_t>(std::count(list.begin(), list.end(), '\n'));
 }
 
 std::optional<uint32_t> TestDisplay::Pixel(const std::string& title, int x, int y) const
 {
-    const ExecResult probe = Run({XPROBE, "pixel", title, std::to_string(x), std::to_string(y)});
+    const ProcessResult probe = Run({XPROBE, "pixel", title, std::to_string(x), std::to_string(y)});
     if (probe.status != 0) return std::nullopt;
-    return static_cast<uint32_t>(std::stoul(probe.output, nullptr, 16));
+    return static_cast<uint32_t>(std::stoul(probe.out, nullptr, 16));
 }
 
 void TestDisplay::Screenshot(const std::string& file, const std::string& title) const
 {
-    const ExecResult shot = Run({XPROBE, "shot", file, title});
-    EXPECT_EQ(shot.status, 0) << shot.output;
+    const ProcessResult shot = Run({XPROBE, "shot", file, title});
+    EXPECT_EQ(shot.status, 0) << shot.out;
 }
 
 void TestDisplay::PressCloseButton(const std::string& title) const
 {
-    const ExecResult close = Run({XPROBE, "close", title});
-    ASSERT_EQ(close.status, 0) << close.output;
+    const ProcessResult close = Run({XPROBE, "close", title});
+    ASSERT_EQ(close.status, 0) << close.out;
 }
 
 void TestDisplay::Xdotool(const std::vector<std::string>& args) const
 {
     std::vector<std::string> command = {"xdotool"};
     command.insert(command.end(), args.begin(), args.end());
-    const ExecResult run = Run(command);
-    ASSERT_EQ(run.status, 0) << run.output;
+    const ProcessResult run = Run(command);
+    ASSERT_EQ(run.status, 0) << run.out;
 }
 
 // ---- WizardRun ---------------------------------------------------------------
@@ -297,10 +187,11 @@ WizardRun::WizardRun(const VirtualLan& lan, const std::string& resources, const 
                               "NO_AT_BRIDGE=1",
                               "GTK_A11Y=none",
                           });
-    std::vector<std::string> args = {"ip", "netns", "exec", lan.namespaceOf("f"),
-                                     executable.empty() ? WIZARD_EXECUTABLE : executable};
+    std::vector<std::string> args = {executable.empty() ? WIZARD_EXECUTABLE : executable};
     if (!resources.empty()) args.insert(args.end(), {"--resources", resources});
-    wizard = ChildProcess(args, env, workDir + "/wizard.log");
+    ChildStreams streams;
+    streams.logFile = workDir + "/wizard.log";
+    wizard = ChildProcess(Command(args, lan.namespaceOf("f"), env), streams);
 }
 
 WizardRun::~WizardRun()

@@ -4,8 +4,6 @@
 // through FinderObj.OpenBrowser_, as a page opens a camera's web page.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -14,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Subprocess.h"
 #include "VirtualLan.h"
 
 using namespace std::chrono_literals;
@@ -29,28 +28,6 @@ public:
 
 private:
     std::string path;
-};
-
-// A process the test started, killed and reaped when the object goes.
-class ChildProcess {
-public:
-    ChildProcess() = default;
-    // Runs `args` with `env` as its whole environment; its output goes to
-    // `logFile` (appended). `keepFd` stays open in it as descriptor 3.
-    ChildProcess(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                 const std::string& logFile, int keepFd = -1);
-    ~ChildProcess();
-    ChildProcess(ChildProcess&& other) noexcept;
-    ChildProcess& operator=(ChildProcess&& other) noexcept;
-
-    // The exit status (128 + signal when killed), or nothing if it still
-    // runs after `timeout`.
-    std::optional<int> Wait(std::chrono::milliseconds timeout);
-    void Kill();
-
-private:
-    pid_t pid = -1;
-    std::optional<int> status;
 };
 
 struct WindowGeometry {
@@ -84,7 +61,7 @@ public:
     void Xdotool(const std::vector<std::string>& args) const;
 
 private:
-    ExecResult Run(std::vector<std::string> args) const;
+    ProcessResult Run(const std::vector<std::string>& args) const;
 
     std::string workDir;
     ChildProcess xvfb;
@@ -134,7 +111,7 @@ private:
     std::string folder;
 };
 
-// Runs `command` in the finder host's namespace in the background (a web
-// server, say) until the object goes.
+// Runs `args` in the finder host's namespace in the background (a web
+// server, say) until the object goes, its output appended to `logFile`.
 ChildProcess StartInFinderHost(const VirtualLan& lan, const std::vector<std::string>& args,
                                const std::string& logFile);

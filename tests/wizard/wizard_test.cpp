@@ -247,9 +247,9 @@ TEST(Bridge, OnlyTheWizardsOwnFramesSeeFinderObj)
 
     // Nothing of the web server reached the web view: not the sub-frame,
     // not the pop-up, not the navigation. The link went to the browser.
-    const ExecResult fetch = lan.exec("f", "python3 -c \"import urllib.request; "
-                                           "urllib.request.urlopen('http://127.0.0.1:8000/probe.html')\"");
-    ASSERT_EQ(fetch.status, 0) << fetch.output;
+    const ProcessResult fetch = lan.exec("f", "python3 -c \"import urllib.request; "
+                                              "urllib.request.urlopen('http://127.0.0.1:8000/probe.html')\"");
+    ASSERT_EQ(fetch.status, 0) << fetch.out;
     server.Kill();
     std::ifstream log(site + "/log");
     std::string requests((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
