@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "QVFLANFinderLib.h"
+#include "ScriptedPeer.h"
 #include "WireTest.h"
 
 namespace {
@@ -31,27 +32,18 @@ TEST_F(CommandResults, RefreshCarriesOnPastOtherCamerasAnswers)
     camera["faults"] = {{"directed", {{"delayMs", 7000}}}};
     FindCamera(camera);
 
-    // Meanwhile another camera's answers keep coming, every 300 ms.
-    int peer = SocketOnHost(2, 62976);
-    std::thread other([peer] {
-        pollfd pfd = {peer, POLLIN, 0};
-        uint8_t request[64];
-        sockaddr_in from = {};
-        socklen_t length = sizeof from;
-        ssize_t got = 0;
-        while (poll(&pfd, 1, 5000) > 0) {
-            got = recvfrom(peer, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from),
-                           &length);
-            if (got == 22 && std::memcmp(request + 6, kMacBytes, 6) == 0)
-                break;
-        }
+    // Meanwhile another camera's answers keep coming, every 300 ms, from
+    // the first refresh request on.
+    ScriptedPeer other(lan->namespaceOf("c2"), 62976, nullptr);
+    std::thread flood([&] {
+        std::vector<PeerDatagram> heard = other.WaitUntilHeard(1, std::chrono::seconds(10));
+        if (heard.empty() || heard[0].bytes.size() != 22 || !heard[0].header().isFor(kMacBytes))
+            return;
         const uint8_t otherMac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x99};
-        std::vector<uint8_t> reply =
-            ReplyHeader(uint16_t(request[2] | (request[3] << 8)), 0xA1, otherMac, 0, 312);
+        std::vector<uint8_t> reply = ReplyHeader(heard[0].header().sequence(), 0xA1, otherMac, 0, 312);
         reply.resize(334, 0);
         for (int n = 0; n < 40; ++n) {
-            sendto(peer, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
-                   sizeof from);
+            other.Send(reply, heard[0].from);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
     });
@@ -61,8 +53,7 @@ TEST_F(CommandResults, RefreshCarriesOnPastOtherCamerasAnswers)
     OutputCapture output;
     int result = QVFGetCameraInfo(finder, 0, &info.header, &size);
     std::string printed = output.Finish();
-    other.join();
-    close(peer);
+    flood.join();
     EXPECT_EQ(result, 0) << printed;
     EXPECT_STREQ(info.cameraName, "Slow");
     EXPECT_GE(DirectedRequests(0xA1).size(), 2u) << "sent again once the listening ran out";

@@ -132,37 +132,27 @@ TEST_F(Dhcp, DatagramsThatAnswerNoDiscoverAreNoServer)
 {
     FindTheCamera();
     // A host on the LAN sends to the client port whatever it likes: text,
-    // a request of its own, a reply to another client.
-    int noise = SocketOnHost(1, 67);
-    std::thread sender([noise] {
-        pollfd pfd = {noise, POLLIN, 0};
-        uint8_t request[1024];
-        if (poll(&pfd, 1, 5000) != 1 || recv(noise, request, sizeof request, 0) < 240)
-            return;
-        sockaddr_in client = {};
-        client.sin_family = AF_INET;
-        client.sin_port = htons(68);
-        client.sin_addr.s_addr = htonl(INADDR_BROADCAST);
-        auto send = [&](const uint8_t* bytes, size_t length) {
-            sendto(noise, bytes, length, 0, reinterpret_cast<sockaddr*>(&client), sizeof client);
-        };
+    // a request of its own, a reply to another client or another request.
+    ScriptedPeer noise(lan->namespaceOf("c1"), 67, [](const PeerDatagram& probe) {
+        std::vector<PeerReply> replies;
+        if (probe.bytes.size() < 240)
+            return replies;
+        const sockaddr_in client = SocketAddress("255.255.255.255", 68);
         const char text[] = "offer";
-        send(reinterpret_cast<const uint8_t*>(text), sizeof text);
-        send(request, 300);  // the probe's own DISCOVER, a BOOTREQUEST
-        uint8_t otherClient[300];
-        std::memcpy(otherClient, request, sizeof otherClient);
+        replies.push_back({std::vector<uint8_t>(text, text + sizeof text), client, nullptr});
+        replies.push_back({probe.bytes, client, nullptr});  // the DISCOVER itself, a BOOTREQUEST
+        std::vector<uint8_t> otherClient = probe.bytes;
         otherClient[0] = 2;
         otherClient[28] ^= 0xFF;  // another hardware address
-        send(otherClient, sizeof otherClient);
-        uint8_t otherXid[300];
-        std::memcpy(otherXid, request, sizeof otherXid);
+        replies.push_back({otherClient, client, nullptr});
+        std::vector<uint8_t> otherXid = probe.bytes;
         otherXid[0] = 2;
         otherXid[4] ^= 0xFF;
-        send(otherXid, sizeof otherXid);
+        replies.push_back({otherXid, client, nullptr});
+        return replies;
     });
     Probe probe = RunProbe();
-    sender.join();
-    close(noise);
+    EXPECT_EQ(noise.Heard().size(), 1u) << "the probe reached the host";
     EXPECT_EQ(probe.server, "result -7") << probe.printed;
     EXPECT_EQ(CountLines(probe.printed, "No DHCP Server!"), 1) << probe.printed;
 }
