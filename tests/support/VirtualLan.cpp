@@ -63,11 +63,28 @@ bool parseLogLine(const std::string& line, const char* direction, LoggedDatagram
 
 }  // namespace
 
-VirtualLan::VirtualLan(int cameraHosts) : cameraHosts_(cameraHosts), camsims_(cameraHosts)
+namespace {
+
+int CameraHostsOf(const LanLayout& layout)
+{
+    int hosts = 0;
+    for (const LanLayout::Lan& lan : layout.lans) {
+        if (lan.cameraHosts < 0) throw std::invalid_argument("negative number of camera hosts");
+        hosts += lan.cameraHosts;
+    }
+    return hosts;
+}
+
+}  // namespace
+
+VirtualLan::VirtualLan(int cameraHosts) : VirtualLan(LanLayout{{{"192.0.2", cameraHosts}}, 0}) {}
+
+VirtualLan::VirtualLan(const LanLayout& layout)
+    : layout_(layout), cameraHosts_(CameraHostsOf(layout)), camsims_(size_t(cameraHosts_))
 {
     if (geteuid() != 0)
         throw std::runtime_error("VirtualLan needs root: it makes network namespaces");
-    if (cameraHosts < 0) throw std::invalid_argument("negative number of camera hosts");
+    if (layout.lans.empty()) throw std::invalid_argument("a layout needs a LAN");
 
     static std::atomic<unsigned> made{0};
     char name[64];
@@ -84,12 +101,28 @@ VirtualLan::VirtualLan(int cameraHosts) : cameraHosts_(cameraHosts), camsims_(ca
 
     // The watchdog exists before the first namespace does, so none outlives us.
     startWatchdog();
-    const ProcessResult up = runProcess({VLAN_SCRIPT, "up", name_, "--hosts", std::to_string(cameraHosts)});
+    std::vector<std::string> up_command = {VLAN_SCRIPT, "up", name_};
+    for (const LanLayout::Lan& lan : layout.lans)
+        up_command.insert(up_command.end(), {"--lan", lan.subnet + ":" + std::to_string(lan.cameraHosts)});
+    up_command.insert(up_command.end(), {"--default-route", layout.defaultRoute < 0
+                                                                ? std::string("none")
+                                                                : std::to_string(layout.defaultRoute)});
+    const ProcessResult up = runProcess(up_command);
     if (up.status != 0) {
         stopWatchdog();
         close(originalNamespace_);
         throw std::runtime_error("vlan up " + name_ + " failed: " + up.out);
     }
+}
+
+std::string VirtualLan::cameraAddressOf(int host) const
+{
+    int first = 1;
+    for (const LanLayout::Lan& lan : layout_.lans) {
+        if (host < first + lan.cameraHosts) return lan.subnet + "." + std::to_string(10 + host);
+        first += lan.cameraHosts;
+    }
+    throw std::out_of_range("no camera host " + std::to_string(host));
 }
 
 VirtualLan::~VirtualLan()

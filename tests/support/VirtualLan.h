@@ -27,10 +27,25 @@ struct LoggedDatagram {
     LandapView header() const { return LandapView(bytes); }
 };
 
+// The LANs a test's finder is on: each its subnet (three octets) and its
+// camera hosts, which are numbered on from one LAN to the next. The finder
+// has eth0 on the first, eth1 on the second, ..., and its default route
+// over the one named (-1: none).
+struct LanLayout {
+    struct Lan {
+        std::string subnet;
+        int cameraHosts;
+    };
+    std::vector<Lan> lans;
+    int defaultRoute = 0;
+};
+
 class VirtualLan {
 public:
     // Brings up a LAN with a unique name and `cameraHosts` camera hosts.
     explicit VirtualLan(int cameraHosts = 1);
+    // Brings up several LANs, the finder on each.
+    explicit VirtualLan(const LanLayout& layout);
     // Stops camsim, leaves the finder namespace and removes the LAN.
     ~VirtualLan();
     VirtualLan(const VirtualLan&) = delete;
@@ -41,9 +56,14 @@ public:
     // The namespace of host "f", "c1", ...
     std::string namespaceOf(const std::string& host) const { return name_ + "-" + host; }
 
+    // The addresses of the one LAN a LAN made with a count of hosts has.
     static std::string finderAddress() { return "192.0.2.1"; }
     static std::string cameraAddress(int host) { return "192.0.2." + std::to_string(10 + host); }
     static std::string subnetBroadcast() { return "192.0.2.255"; }
+    // The same in a layout of several LANs: the finder's on LAN `lan`
+    // (0 first), and camera host `host`'s on its own LAN.
+    std::string finderAddressOn(int lan) const { return layout_.lans.at(size_t(lan)).subnet + ".1"; }
+    std::string cameraAddressOf(int host) const;
 
     // Starts camsim on camera host `host` (1..K) with `jsonConfig` (none if
     // empty) and `extraArgs`, logging what it receives; returns once camsim
@@ -85,6 +105,7 @@ private:
     std::vector<LoggedDatagram> readLog(int host, const char* direction) const;
 
     std::string name_;
+    LanLayout layout_;
     int cameraHosts_;
     std::string workDir_;
     int originalNamespace_ = -1;

@@ -9,7 +9,7 @@
 
 void WireTest::SetUp()
 {
-    lan = std::make_unique<VirtualLan>(CameraHosts());
+    lan = std::make_unique<VirtualLan>(Layout());
     lan->enterFinder();
 }
 

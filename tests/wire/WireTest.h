@@ -20,6 +20,8 @@ class WireTest : public ::testing::Test {
 protected:
     // Camera hosts the test's LAN has.
     virtual int CameraHosts() const { return 1; }
+    // The LANs the test's finder is on: by default one, with those hosts.
+    virtual LanLayout Layout() const { return {{{"192.0.2", CameraHosts()}}, 0}; }
 
     void SetUp() override;
     void TearDown() override;
