@@ -1,6 +1,6 @@
 // The library's per-datagram paths, without a network: building requests,
-// judging and storing discovery replies, Base64, the site survey assembly
-// and the conversion to the exported record.
+// judging and storing discovery replies, look-ups by hardware address,
+// Base64, the site survey assembly and the conversion to the exported record.
 #include <benchmark/benchmark.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -13,6 +13,7 @@
 #include "LANDAPMgr.h"
 #include "LANDAPObj.h"
 #include "LANDAPPacket.h"
+#include "QVFLANFinderLib.h"
 #include "base64.h"
 
 namespace {
@@ -106,7 +107,7 @@ BENCHMARK(BM_BuildDirectedRequest);
 
 // A good reply from a camera already listed, judged against a registry of
 // state.range(0) cameras: every check runs and nothing is added. The
-// camera is the first one listed, which the duplicate check reaches last.
+// camera is the first one listed, which a walk from the end reaches last.
 void BM_JudgeRepeatedReply(benchmark::State& state)
 {
     CLANDAPMgr manager;
@@ -118,6 +119,38 @@ void BM_JudgeRepeatedReply(benchmark::State& state)
                                                        &listed.localAddress));
 }
 BENCHMARK(BM_JudgeRepeatedReply)->Arg(1)->Arg(100)->Arg(1000)->Arg(4000)->Arg(10000);
+
+// QVFFindCameraIdxByMAC on a handle whose registry lists state.range(0)
+// cameras, for the first one listed: the last a walk from the end reaches.
+void BM_FindCameraIdxByMAC(benchmark::State& state)
+{
+    QVFFinderHandle finder = QVFCreateFinder();
+    ReplyBurst listed(state.range(0), finder->Manager().NextSequence());
+    listed.DeliverTo(finder->Manager());
+    MAC_ADDR first = CameraMac(0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QVFFindCameraIdxByMAC(finder, &first));
+    QVFDestroyFinder(finder);
+}
+BENCHMARK(BM_FindCameraIdxByMAC)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000);
+
+// Every camera of such a registry looked up once, as a program does that
+// goes from hardware addresses to indices: linear in the count.
+void BM_FindEveryCamera(benchmark::State& state)
+{
+    QVFFinderHandle finder = QVFCreateFinder();
+    ReplyBurst listed(state.range(0), finder->Manager().NextSequence());
+    listed.DeliverTo(finder->Manager());
+    for (auto _ : state) {
+        for (long n = 0; n < state.range(0); ++n) {
+            MAC_ADDR mac = CameraMac(n);
+            benchmark::DoNotOptimize(QVFFindCameraIdxByMAC(finder, &mac));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    QVFDestroyFinder(finder);
+}
+BENCHMARK(BM_FindEveryCamera)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // A whole burst of state.range(0) new cameras into an empty registry:
 // checks, duplicate check, new camera object, device information stored.

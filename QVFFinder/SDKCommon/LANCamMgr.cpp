@@ -4,63 +4,6 @@
 
 #include <ctime>
 
-uint64_t MacAddressSet::Key(const MAC_ADDR& mac)
-{
-    uint64_t key = 0;
-    for (unsigned char byte : mac.addr)
-        key = key << 8 | byte;
-    return key + 1;
-}
-
-size_t MacAddressSet::SlotOf(uint64_t key) const
-{
-    // Fibonacci hashing: consecutive addresses land far apart.
-    size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> 20) & (capacity - 1);
-    while (slots[slot] != 0 && slots[slot] != key)
-        slot = (slot + 1) & (capacity - 1);
-    return slot;
-}
-
-bool MacAddressSet::Contains(const MAC_ADDR& mac) const
-{
-    if (count == 0)
-        return false;
-    uint64_t key = Key(mac);
-    return slots[SlotOf(key)] == key;
-}
-
-void MacAddressSet::Insert(const MAC_ADDR& mac)
-{
-    // At most half full, so a probe meets an empty slot soon.
-    if (2 * (count + 1) > capacity)
-        Grow();
-    uint64_t key = Key(mac);
-    size_t slot = SlotOf(key);
-    if (slots[slot] == 0) {
-        slots[slot] = key;
-        ++count;
-    }
-}
-
-void MacAddressSet::Grow()
-{
-    size_t oldCapacity = capacity;
-    std::unique_ptr<uint64_t[]> old = std::move(slots);
-    capacity = oldCapacity == 0 ? 64 : 2 * oldCapacity;
-    slots.reset(new uint64_t[capacity]());
-    for (size_t i = 0; i < oldCapacity; ++i) {
-        if (old[i] != 0)
-            slots[SlotOf(old[i])] = old[i];
-    }
-}
-
-void MacAddressSet::Clear()
-{
-    slots.reset();
-    capacity = 0;
-    count = 0;
-}
-
 CLANCamMgr::CLANCamMgr() : nextSequence(static_cast<uint16_t>(time(nullptr) & 0xFFFF)) {}
 
 CLANCamMgr::~CLANCamMgr()
@@ -90,7 +33,7 @@ void CLANCamMgr::Reset()
 void CLANCamMgr::ListCamera(CLANCamObject* camera, const MAC_ADDR& mac)
 {
     cameraList.push_back(camera);
-    listedMacs.Insert(mac);
+    listedMacs.Insert(mac, static_cast<int>(cameraList.size()) - 1);
 }
 
 int CLANCamMgr::SearchCamByIntf(char* /*localAddrText*/, int /*textLen*/,
@@ -114,12 +57,9 @@ CLANCamObject* CLANCamMgr::GetCameraObj(int index)
 
 int CLANCamMgr::FindCamIdxByMAC(MAC_ADDR* mac)
 {
-    for (int i = GetCameraNum() - 1; i >= 0; --i) {
-        CLANCamObject* camera = cameraList[static_cast<size_t>(i)];
-        if (camera && camera->IsMACMatch(mac))
-            return i;
-    }
-    return -1;
+    // Every listed camera holds the address it was listed under, so the
+    // index gives what a walk from the last camera to the first would.
+    return mac ? listedMacs.Find(*mac) : -1;
 }
 
 CLANCamObject* CLANCamMgr::FindCamByMAC(MAC_ADDR* mac)

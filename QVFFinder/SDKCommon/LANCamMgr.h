@@ -2,38 +2,16 @@
 // list and the request sequence counter.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <utility>
 
 #include "AdapterEnumerator.h"
 #include "LANCamObject.h"
+#include "MacAddressIndex.h"
 
 typedef unsigned long (*FoundCameraCallback)(void* userData, void* deviceInfo,
                                              unsigned long length);
-
-// A set of hardware addresses, open addressing with linear probing. Plain
-// arrays rather than a standard container: the shared library exports
-// only the QVF functions, and a standard hash table's out-of-line template
-// code would be exported beside them.
-class MacAddressSet {
-public:
-    bool Contains(const MAC_ADDR& mac) const;
-    void Insert(const MAC_ADDR& mac);
-    void Clear();
-
-private:
-    // A slot holds the address as a number plus one; 0 marks it empty.
-    static uint64_t Key(const MAC_ADDR& mac);
-    size_t SlotOf(uint64_t key) const;
-    void Grow();
-
-    std::unique_ptr<uint64_t[]> slots;
-    size_t capacity = 0;  // a power of two, or 0 before the first insert
-    size_t count = 0;
-};
 
 class CLANCamMgr {
 public:
@@ -85,11 +63,14 @@ protected:
         return camera ? Forward(*camera, operation, std::forward<Args>(args)...) : missing;
     }
 
-    // Whether a camera with this hardware address is listed: what
-    // FindCamByMAC would say, without walking the list, which the discovery
-    // would otherwise do once per reply.
-    bool IsListed(const MAC_ADDR& mac) const { return listedMacs.Contains(mac); }
-    // Appends a camera whose hardware address is not yet listed.
+    // Whether a camera with this hardware address is listed.
+    bool IsListed(const MAC_ADDR& mac) const
+    {
+        return listedMacs.Find(mac) != MacAddressIndex::kNotListed;
+    }
+    // Appends a camera with this hardware address. The discovery lists an
+    // address once; were one listed twice, the later camera is the one
+    // found by address, as a walk from the end of the list would find it.
     void ListCamera(CLANCamObject* camera, const MAC_ADDR& mac);
 
     FoundCameraCallback foundCallback = nullptr;
@@ -99,6 +80,7 @@ protected:
     std::deque<CLANCamObject*> cameraList;
 
 private:
-    // The hardware addresses in cameraList, kept with it by ListCamera and Reset.
-    MacAddressSet listedMacs;
+    // The position of each hardware address in cameraList, kept with it by
+    // ListCamera and Reset: look-ups by address never walk the list.
+    MacAddressIndex listedMacs;
 };
