@@ -13,7 +13,11 @@
 
 CLANDAPMgr::CLANDAPMgr() {}
 
-CLANDAPMgr::~CLANDAPMgr() {}
+CLANDAPMgr::~CLANDAPMgr()
+{
+    // The cameras go before the packet buffer they share.
+    Reset();
+}
 
 CLANDAPObj* CLANDAPMgr::GetLANDAPObj(int index)
 {
@@ -190,6 +194,7 @@ int CLANDAPMgr::DoFoundCamera(unsigned char* data, unsigned long length, sockadd
         return kDatagramCounted;
     }
     camera->SetFoundOnInterface(arrival);
+    camera->SharePacketBuffer(sharedPackets);
     ListCamera(camera, mac);
     if (foundCallback)
         foundCallback(callbackData, data + LANDAP_HEADER_SIZE, bodyLength);

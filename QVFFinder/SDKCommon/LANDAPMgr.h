@@ -127,4 +127,6 @@ private:
     bool SendOutOfAdapters(CBCModule& module, LANDAPHeader& request, const char* onlyAdapter);
 
     std::vector<AdapterUse> adapterUse;
+    // The one packet buffer of every camera listed here.
+    PacketBuffer sharedPackets;
 };

@@ -2,15 +2,12 @@
 // rules, and one operation per camera command, by feature.
 #include "LANDAPObj.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <new>
 #include <vector>
 
 #include "base64.h"
@@ -156,26 +153,6 @@ CLANDAPObj::CLANDAPObj() {}
 CLANDAPObj::~CLANDAPObj()
 {
     CleanUpDDNSProviders();
-}
-
-_LANDAPPacket& CLANDAPObj::Packet()
-{
-    if (!packetBuffer) {
-        // Fresh anonymous pages read as zero and become resident only where
-        // written: a camera's first exchange touches one or two of them
-        // instead of clearing all sixteen.
-        void* pages = mmap(nullptr, sizeof(_LANDAPPacket), PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (pages == MAP_FAILED)
-            throw std::bad_alloc();
-        packetBuffer.reset(new (pages) _LANDAPPacket);
-    }
-    return *packetBuffer;
-}
-
-void CLANDAPObj::PacketPages::operator()(_LANDAPPacket* packet) const
-{
-    munmap(packet, sizeof(_LANDAPPacket));
 }
 
 int CLANDAPObj::AssignInitData(unsigned char* body, unsigned long length, MAC_ADDR* mac,

@@ -9,6 +9,7 @@
 
 #include "LANCamObject.h"
 #include "LANDAPPacket.h"
+#include "PacketBuffer.h"
 
 class CLANDAPObj : public CLANCamObject {
 public:
@@ -30,6 +31,14 @@ public:
                        unsigned int* localAddr) override;
     void StoreCamInfo(_LANDAP_Device_Info* info);
     const _LANDAP_Device_Info& DeviceInfo() const { return deviceInfo; }
+
+    // Has the camera build its requests in a buffer shared with the other
+    // cameras of its registry instead of one of its own. The registry's
+    // cameras are worked one at a time (a handle serves one thread at a
+    // time), and every exchange writes its request and its reply before it
+    // reads them: a buffer per camera would cost a resident page each once
+    // every camera has been asked once.
+    void SharePacketBuffer(PacketBuffer& shared) { packets = &shared; }
 
     // Credentials, held as text and as the Base64 that requests carry.
     void SetAuthentication(const char* user, const char* password) override;
@@ -99,9 +108,9 @@ public:
     int EnableTilvo(_TILVOEnable* enable, unsigned short seq);
 
 protected:
-    // The packet buffer, made on first use: a camera that is only listed
+    // The packet buffer, mapped on first use: a camera that is only listed
     // never needs its 64 KiB.
-    _LANDAPPacket& Packet();
+    _LANDAPPacket& Packet() { return packets->Get(); }
 
     // Whether a reply answers this camera's request numbered `seq`: the
     // one test every reply meets before it is judged.
@@ -140,11 +149,8 @@ protected:
 
     _CmdResult lastResult = {};
     _LANDAP_Device_Info deviceInfo = {};
-    // Gives a packet buffer's pages back to the kernel.
-    struct PacketPages {
-        void operator()(_LANDAPPacket* packet) const;
-    };
-    std::unique_ptr<_LANDAPPacket, PacketPages> packetBuffer;
+    PacketBuffer ownPackets;
+    PacketBuffer* packets = &ownPackets;
     // Made by the first SetAuthentication; until then both read as zero.
     // Most cameras of a search are never given credentials, and 2 KiB each
     // would be two thirds of what a listed camera costs.
