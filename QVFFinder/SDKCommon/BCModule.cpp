@@ -2,7 +2,6 @@
 #include "BCModule.h"
 
 #include <arpa/inet.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <memory>
 
 #include "ByteOrder.h"
+#include "DatagramReaders.h"
 #include "Diagnostics.h"
 
 namespace {
@@ -26,97 +26,6 @@ unsigned long long NowMs()
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<unsigned long long>(ts.tv_sec) * 1000ULL + ts.tv_nsec / 1000000;
 }
-
-// Where the datagrams of one receive are read. Gathering puts each behind
-// the last in the receive area. With a callback each is handed on alone, so
-// what is queued is read kBatch at a time, each datagram in a slot as large
-// as the capacity, and handed on one by one as if it had been read alone.
-// Should the receive end inside a batch, the rest of the batch is dropped
-// where it would have stayed unread in the socket; the discovery, the one
-// receive with a callback, closes its socket right after.
-class DatagramReader {
-public:
-    static constexpr unsigned kBatch = 16;
-
-    DatagramReader(int fd, unsigned long capacity, bool batched)
-        : fd_(fd), slotSize_(capacity),
-          // Only the pages that datagrams write to become resident.
-          slots_(batched ? new unsigned char[kBatch * capacity] : nullptr)
-    {
-    }
-
-    // The next datagram: read into `into` (at most `room` bytes) when not
-    // batched, else from the batch. A blocking read waits for one; with
-    // dontWait it fails with EAGAIN when none is queued. `arrival` is the
-    // interface it came in on, where the socket reports it, else 0.
-    ssize_t Next(unsigned char* into, unsigned long room, bool dontWait, unsigned char** data,
-                 sockaddr_in* sender, unsigned* arrival)
-    {
-        *arrival = 0;
-        if (!slots_) {
-            socklen_t senderLen = sizeof *sender;
-            *data = into;
-            return recvfrom(fd_, into, room, dontWait ? MSG_DONTWAIT : 0,
-                            reinterpret_cast<sockaddr*>(sender), &senderLen);
-        }
-        if (next_ == count_ && !Fill(dontWait))
-            return -1;
-        *data = slots_.get() + next_ * slotSize_;
-        *sender = senders_[next_];
-        *arrival = ArrivalOf(messages_[next_].msg_hdr);
-        return static_cast<ssize_t>(messages_[next_++].msg_len);
-    }
-
-private:
-    // A control area for the one message a socket with IP_PKTINFO adds.
-    union Control {
-        cmsghdr header;
-        unsigned char bytes[CMSG_SPACE(sizeof(in_pktinfo))];
-    };
-
-    static unsigned ArrivalOf(msghdr& header)
-    {
-        for (cmsghdr* c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c)) {
-            if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
-                in_pktinfo info;
-                std::memcpy(&info, CMSG_DATA(c), sizeof info);
-                return static_cast<unsigned>(info.ipi_ifindex);
-            }
-        }
-        return 0;
-    }
-
-    bool Fill(bool dontWait)
-    {
-        for (unsigned i = 0; i < kBatch; ++i) {
-            std::memset(&senders_[i], 0, sizeof senders_[i]);
-            std::memset(&controls_[i], 0, sizeof controls_[i]);
-            iov_[i] = iovec{slots_.get() + i * slotSize_, slotSize_};
-            messages_[i] = mmsghdr{};
-            messages_[i].msg_hdr.msg_name = &senders_[i];
-            messages_[i].msg_hdr.msg_namelen = sizeof senders_[i];
-            messages_[i].msg_hdr.msg_iov = &iov_[i];
-            messages_[i].msg_hdr.msg_iovlen = 1;
-            messages_[i].msg_hdr.msg_control = controls_[i].bytes;
-            messages_[i].msg_hdr.msg_controllen = sizeof controls_[i].bytes;
-        }
-        int got = recvmmsg(fd_, messages_, kBatch, dontWait ? MSG_DONTWAIT : MSG_WAITFORONE,
-                           nullptr);
-        next_ = 0;
-        count_ = got > 0 ? static_cast<unsigned>(got) : 0;
-        return got > 0;
-    }
-
-    int fd_;
-    unsigned long slotSize_;
-    std::unique_ptr<unsigned char[]> slots_;
-    mmsghdr messages_[kBatch];
-    iovec iov_[kBatch];
-    sockaddr_in senders_[kBatch];
-    Control controls_[kBatch];
-    unsigned next_ = 0;
-    unsigned count_ = 0;
-};
 
 unsigned long long MicrosecondsOf(const timespec& span)
 {
@@ -241,6 +150,26 @@ int CBCModule::SetReceiveBufferSize(int bytes)
     return setsockopt(socketFd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
 }
 
+int CBCModule::SpreadReceiveBuffer(int bytes)
+{
+    if (SetReceiveBufferSize(bytes) != 0)
+        return -1;
+    int granted = 0;
+    socklen_t length = sizeof granted;
+    getsockopt(socketFd, SOL_SOCKET, SO_RCVBUF, &granted, &length);
+    group.Join(socketFd, bytes, granted);
+    if (recordArrival)
+        group.SetOption(IPPROTO_IP, IP_PKTINFO, 1);
+    return 0;
+}
+
+int CBCModule::ReceiveSockets() const
+{
+    if (socketFd == -1)
+        return 0;
+    return group.Sockets().empty() ? 1 : static_cast<int>(group.Sockets().size());
+}
+
 int CBCModule::Send(unsigned char* data, unsigned long length, unsigned int* destAddr,
                     unsigned short port, int freshSocket)
 {
@@ -304,6 +233,8 @@ int CBCModule::RecordArrivalInterface()
     if (socketFd == -1)
         return -1;
     int on = 1;
+    recordArrival = true;
+    group.SetOption(IPPROTO_IP, IP_PKTINFO, on);
     return setsockopt(socketFd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
 }
 
@@ -351,7 +282,13 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
     unsigned long long lastIdle = 0;
     bool senderTaken = false;
     const bool gathering = callback == nullptr;
-    DatagramReader reader(socketFd, capacity, !gathering);
+    // poll() rather than select() in both: a fixed-size descriptor set
+    // cannot hold descriptor numbers past 1024.
+    std::unique_ptr<DatagramSource> reader;
+    if (!gathering && !group.Sockets().empty())
+        reader.reset(new GroupReader(group.Sockets(), capacity));
+    else
+        reader.reset(new SocketReader(socketFd, capacity, !gathering));
 
     // Set once a datagram is taken: the next one is read at once if it is
     // already queued, and only an empty queue sends the loop back to the
@@ -360,11 +297,8 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
     for (;;) {
         int ready = 1;
         if (!mayBeQueued) {
-            // poll() rather than select(): a fixed-size descriptor set
-            // cannot hold descriptor numbers past 1024.
-            pollfd pfd = {socketFd, POLLIN | POLLPRI, 0};
             timespec wake = WaitBefore(rules.idleWake, longest != 0, deadline);
-            ready = ppoll(&pfd, 1, &wake, nullptr);
+            ready = reader->Wait(wake);
             // A signal handled elsewhere in the process is no failure of
             // the socket; wait again.
             if (ready < 0 && errno == EINTR)
@@ -388,8 +322,8 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
             std::memset(&sender, 0, sizeof sender);
             unsigned char* datagram = nullptr;
             unsigned arrival = 0;
-            ssize_t got = reader.Next(gathering ? area + gathered : area, capacity, mayBeQueued,
-                                      &datagram, &sender, &arrival);
+            ssize_t got = reader->Next(gathering ? area + gathered : area, capacity, mayBeQueued,
+                                       &datagram, &sender, &arrival);
             if (got < 0 && mayBeQueued && (errno == EAGAIN || errno == EWOULDBLOCK)) {
                 mayBeQueued = false;
                 continue;
@@ -459,6 +393,8 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
 
 void CBCModule::Destroy()
 {
+    group.Close();
+    recordArrival = false;
     if (socketFd != -1)
         close(socketFd);
     socketFd = -1;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "ReceiveGroup.h"
+
 // Per-datagram handler of a receive with callback. Returns 0 to ignore the
 // datagram, and otherwise kDatagramCounted to count it for the receive's
 // result, with the flags below added as the datagram deserves.
@@ -44,6 +46,14 @@ public:
     // Asks the kernel for a receive buffer of at least this many bytes, so a
     // burst of replies is queued rather than dropped. Returns 0 on success.
     int SetReceiveBufferSize(int bytes);
+    // The same, and where the system grants less per socket, more sockets
+    // join this one on its port until their buffers make up the bytes
+    // asked for; a receive with a callback then reads them all, in the
+    // order the datagrams arrived. Returns 0 on success.
+    int SpreadReceiveBuffer(int bytes);
+    // The sockets a receive with a callback reads: 1, those of the group
+    // made by SpreadReceiveBuffer, or 0 without a socket.
+    int ReceiveSockets() const;
 
     // The longest a receive with this idle limit lasts, whatever arrives
     // (0: no limit): twice what it lasts when nothing arrives.
@@ -84,5 +94,7 @@ private:
     unsigned long long longestReceiveMs = 0;
     unsigned sendInterface = 0;
     bool shareBoundPort = false;
+    bool recordArrival = false;
+    ReceiveGroup group;
     int lastError = 0;
 };

@@ -33,7 +33,7 @@ int CLANDAPMgr::Discover(unsigned int bindAddress, unsigned long timeoutMs, Send
 
     CBCModule module;
     module.Create(&bindAddress, 0, 0);  // a failed bind leaves a receive that returns -1
-    module.SetReceiveBufferSize(kDiscoveryReceiveBuffer);
+    module.SpreadReceiveBuffer(kDiscoveryReceiveBuffer);
     // Each new camera restarts the idle limit, so a host that made up new
     // cameras without end could hold the search; this bounds it.
     module.SetLongestReceive(kLongestSearchMs);

@@ -1,0 +1,57 @@
+// Putting the datagrams of several sockets back into arrival order.
+#include "ArrivalOrder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+void ArrivalOrder::Add(const unsigned char* bytes, size_t length, const sockaddr_in& sender,
+                       unsigned arrival, int64_t stampNs)
+{
+    held.push_back(Datagram{stampNs, 0, sender, arrival,
+                            std::vector<unsigned char>(bytes, bytes + length)});
+}
+
+void ArrivalOrder::PassDone(int64_t beganNs, int64_t endedNs)
+{
+    auto earlier = [](const Datagram& a, const Datagram& b) { return a.stampNs < b.stampNs; };
+    auto first = held.begin() + static_cast<std::ptrdiff_t>(front);
+    auto fresh = held.begin() + static_cast<std::ptrdiff_t>(passStart);
+    for (auto d = fresh; d != held.end(); ++d)
+        d->readByNs = endedNs;
+    // Each socket's datagrams come in order, but a pass reads the sockets
+    // one after another; both steps keep equal stamps in reading order.
+    std::stable_sort(fresh, held.end(), earlier);
+    std::inplace_merge(first, fresh, held.end(), earlier);
+    passStart = held.size();
+    lastPassBeganNs = beganNs;
+}
+
+bool ArrivalOrder::FrontReady() const
+{
+    return !Empty() && lastPassBeganNs >= FrontReadyFrom();
+}
+
+int64_t ArrivalOrder::FrontReadyFrom() const
+{
+    return held[front].readByNs + kSettleNs;
+}
+
+size_t ArrivalOrder::TakeFront(unsigned char* into, size_t room, sockaddr_in* sender,
+                               unsigned* arrival)
+{
+    Datagram& d = held[front++];
+    size_t length = std::min(room, d.bytes.size());
+    std::memcpy(into, d.bytes.data(), length);
+    *sender = d.sender;
+    *arrival = d.arrival;
+    std::vector<unsigned char>().swap(d.bytes);
+    // Taken only between passes; what has been handed on goes once it is
+    // most of what is held.
+    if (Empty() || (front >= kCompactAfter && 2 * front >= held.size())) {
+        held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(front));
+        passStart -= front;
+        front = 0;
+    }
+    return length;
+}

@@ -1,0 +1,52 @@
+// Datagrams read from several sockets, handed on in the order they reached
+// the host: by the kernel's time of arrival, once no earlier one can still
+// be on its way to a socket.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The datagrams are read in passes, each taking every socket until it is
+// empty. The kernel stamps a datagram as it comes in and queues it on its
+// socket a little later; once a pass has begun kSettleNs after a datagram
+// was read, every datagram stamped before it has been queued, and read.
+class ArrivalOrder {
+public:
+    // Far longer than the kernel takes from stamp to socket, and short
+    // beside the search's idle limit of seconds.
+    static constexpr int64_t kSettleNs = 2000000;
+
+    // A datagram read in the pass under way, with its stamp (0: none; those
+    // keep the order they were read in).
+    void Add(const unsigned char* bytes, size_t length, const sockaddr_in& sender,
+             unsigned arrival, int64_t stampNs);
+    // Ends a pass that began and ended at these times of a clock that never
+    // jumps.
+    void PassDone(int64_t beganNs, int64_t endedNs);
+
+    bool Empty() const { return front == held.size(); }
+    // Whether the earliest datagram held may be handed on.
+    bool FrontReady() const;
+    // When a pass begun then makes the earliest datagram ready; only when
+    // something is held.
+    int64_t FrontReadyFrom() const;
+    // Hands on the earliest datagram, cut to `room` bytes; only when ready.
+    size_t TakeFront(unsigned char* into, size_t room, sockaddr_in* sender, unsigned* arrival);
+
+private:
+    static constexpr size_t kCompactAfter = 1024;
+    struct Datagram {
+        int64_t stampNs;
+        int64_t readByNs;  // the end of the pass that read it
+        sockaddr_in sender;
+        unsigned arrival;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<Datagram> held;  // [front, passStart) in order, then the pass under way
+    size_t front = 0;
+    size_t passStart = 0;
+    int64_t lastPassBeganNs = 0;
+};
