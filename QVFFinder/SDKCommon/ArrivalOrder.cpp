@@ -4,15 +4,21 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 void ArrivalOrder::Add(const unsigned char* bytes, size_t length, const sockaddr_in& sender,
                        unsigned arrival, int64_t stampNs)
 {
-    held.push_back(Datagram{stampNs, 0, sender, arrival,
-                            std::vector<unsigned char>(bytes, bytes + length)});
+    std::vector<unsigned char> copy;
+    if (!spare.empty()) {
+        copy.swap(spare.back());
+        spare.pop_back();
+    }
+    copy.assign(bytes, bytes + length);
+    held.push_back(Datagram{stampNs, 0, sender, arrival, std::move(copy)});
 }
 
-void ArrivalOrder::PassDone(int64_t beganNs, int64_t endedNs)
+void ArrivalOrder::PassDone(int64_t endedNs, int64_t emptyNs)
 {
     auto earlier = [](const Datagram& a, const Datagram& b) { return a.stampNs < b.stampNs; };
     auto first = held.begin() + static_cast<std::ptrdiff_t>(front);
@@ -24,12 +30,12 @@ void ArrivalOrder::PassDone(int64_t beganNs, int64_t endedNs)
     std::stable_sort(fresh, held.end(), earlier);
     std::inplace_merge(first, fresh, held.end(), earlier);
     passStart = held.size();
-    lastPassBeganNs = beganNs;
+    seenEmptyNs = emptyNs;
 }
 
 bool ArrivalOrder::FrontReady() const
 {
-    return !Empty() && lastPassBeganNs >= FrontReadyFrom();
+    return !Empty() && seenEmptyNs >= FrontReadyFrom();
 }
 
 int64_t ArrivalOrder::FrontReadyFrom() const
@@ -45,7 +51,8 @@ size_t ArrivalOrder::TakeFront(unsigned char* into, size_t room, sockaddr_in* se
     std::memcpy(into, d.bytes.data(), length);
     *sender = d.sender;
     *arrival = d.arrival;
-    std::vector<unsigned char>().swap(d.bytes);
+    // Its storage serves a later datagram: no allocation per datagram.
+    spare.push_back(std::move(d.bytes));
     // Taken only between passes; what has been handed on goes once it is
     // most of what is held.
     if (Empty() || (front >= kCompactAfter && 2 * front >= held.size())) {

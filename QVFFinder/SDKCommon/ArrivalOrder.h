@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-// The datagrams are read in passes, each taking every socket until it is
-// empty. The kernel stamps a datagram as it comes in and queues it on its
-// socket a little later; once a pass has begun kSettleNs after a datagram
-// was read, every datagram stamped before it has been queued, and read.
+// The kernel stamps a datagram as it comes in and queues it on its socket a
+// little later. Once every socket has been seen empty kSettleNs after a
+// datagram was read, every datagram stamped before it has been queued, and
+// read: the datagram may go on.
 class ArrivalOrder {
 public:
     // Far longer than the kernel takes from stamp to socket, and short
@@ -23,15 +23,15 @@ public:
     // keep the order they were read in).
     void Add(const unsigned char* bytes, size_t length, const sockaddr_in& sender,
              unsigned arrival, int64_t stampNs);
-    // Ends a pass that began and ended at these times of a clock that never
-    // jumps.
-    void PassDone(int64_t beganNs, int64_t endedNs);
+    // Ends a pass of reading at `endedNs`, when every socket has been seen
+    // empty at `seenEmptyNs` or later (both of a clock that never jumps).
+    void PassDone(int64_t endedNs, int64_t seenEmptyNs);
 
     bool Empty() const { return front == held.size(); }
     // Whether the earliest datagram held may be handed on.
     bool FrontReady() const;
-    // When a pass begun then makes the earliest datagram ready; only when
-    // something is held.
+    // From when every socket seen empty makes the earliest datagram ready;
+    // only when something is held.
     int64_t FrontReadyFrom() const;
     // Hands on the earliest datagram, cut to `room` bytes; only when ready.
     size_t TakeFront(unsigned char* into, size_t room, sockaddr_in* sender, unsigned* arrival);
@@ -46,7 +46,8 @@ private:
         std::vector<unsigned char> bytes;
     };
     std::vector<Datagram> held;  // [front, passStart) in order, then the pass under way
+    std::vector<std::vector<unsigned char>> spare;
     size_t front = 0;
     size_t passStart = 0;
-    int64_t lastPassBeganNs = 0;
+    int64_t seenEmptyNs = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 
 namespace {
@@ -66,7 +67,8 @@ ssize_t SocketReader::Next(unsigned char* into, unsigned long room, bool dontWai
     return static_cast<ssize_t>(batch_->Length(next_++));
 }
 
-GroupReader::GroupReader(const std::vector<int>& fds, unsigned long capacity) : batch_(capacity)
+GroupReader::GroupReader(const std::vector<int>& fds, unsigned long capacity)
+    : seenEmptyNs_(fds.size(), 0), batch_(capacity)
 {
     for (int fd : fds)
         polls_.push_back(pollfd{fd, POLLIN | POLLPRI, 0});
@@ -98,35 +100,43 @@ int GroupReader::Wait(const timespec& wake)
 
 void GroupReader::ReadPass()
 {
-    // Which sockets hold anything, at one moment after the pass began: a
-    // socket empty then had nothing queued before the pass began either.
-    int64_t began = MonotonicNs();
+    // A socket that shows nothing at this look had nothing queued before it.
+    int64_t looked = MonotonicNs();
     timespec now = {0, 0};
     int ready = ppoll(polls_.data(), polls_.size(), &now, nullptr);
     if (ready < 0)
         return;  // no pass: the next one reads what this one would have
-    for (const pollfd& p : polls_) {
-        if (ready > 0 && p.revents != 0)
-            ReadSocket(p.fd);
+    int64_t seenEmpty = INT64_MAX;
+    for (size_t i = 0; i < polls_.size(); ++i) {
+        if (ready == 0 || polls_[i].revents == 0)
+            seenEmptyNs_[i] = looked;
+        else
+            ReadSocket(i);
+        seenEmpty = std::min(seenEmpty, seenEmptyNs_[i]);
     }
-    order_.PassDone(began, MonotonicNs());
+    order_.PassDone(MonotonicNs(), seenEmpty);
 }
 
-void GroupReader::ReadSocket(int fd)
+void GroupReader::ReadSocket(size_t socket)
 {
-    for (unsigned taken = 0; taken < kMostPerSocketAndPass;) {
-        int got = batch_.Read(fd, true);
+    for (unsigned batches = 0; batches < kMostBatchesPerPass; ++batches) {
+        int64_t looked = MonotonicNs();
+        int got = batch_.Read(polls_[socket].fd, true);
         if (got < 0) {
-            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && !failure_)
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                seenEmptyNs_[socket] = looked;
+            else if (errno != EINTR && !failure_)
                 failure_ = errno;
             return;
         }
         for (unsigned i = 0; i < static_cast<unsigned>(got); ++i)
             order_.Add(batch_.Data(i), batch_.Length(i), batch_.Sender(i), batch_.Arrival(i),
                        batch_.StampNs(i));
-        taken += static_cast<unsigned>(got);
-        if (got < static_cast<int>(DatagramBatch::kSize))
+        // Fewer than a batch: the socket ran empty during this read.
+        if (got < static_cast<int>(DatagramBatch::kSize)) {
+            seenEmptyNs_[socket] = looked;
             return;
+        }
     }
 }
 

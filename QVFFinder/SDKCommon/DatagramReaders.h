@@ -45,9 +45,8 @@ private:
     unsigned count_ = 0;
 };
 
-// Several sockets whose datagrams are one stream: each wait reads every
-// socket until it is empty, and datagrams are handed on in the order they
-// reached the host, each a couple of milliseconds after it was read.
+// Several sockets whose datagrams are one stream, handed on in the order
+// they reached the host, each a couple of milliseconds after it was read.
 class GroupReader : public DatagramSource {
 public:
     GroupReader(const std::vector<int>& fds, unsigned long capacity);
@@ -56,13 +55,17 @@ public:
                  sockaddr_in* sender, unsigned* arrival) override;
 
 private:
-    // A flood on one socket cannot hold a pass, and with it the receive's
-    // time checks, for long.
-    static constexpr unsigned kMostPerSocketAndPass = 4096;
+    // Batches a pass takes from one socket, so that passes stay short and
+    // the replies read are judged while more come in; a socket left with
+    // more is read on by the next pass.
+    static constexpr unsigned kMostBatchesPerPass = 4;
+    // Reads what every socket holds, and notes when each was seen empty.
     void ReadPass();
-    void ReadSocket(int fd);
+    // Reads one socket, noting when it was seen empty if it was.
+    void ReadSocket(size_t socket);
 
     std::vector<pollfd> polls_;
+    std::vector<int64_t> seenEmptyNs_;  // by socket
     DatagramBatch batch_;
     ArrivalOrder order_;
     int failure_ = 0;  // errno of a failed read, handed on after what came before it

@@ -161,16 +161,17 @@ int CLANDAPMgr::DoFoundCamera(unsigned char* data, unsigned long length, sockadd
     // Every datagram from another host counts for the search's result, but
     // only a camera not listed before restarts its idle limit: a stream of
     // malformed or repeated replies cannot keep the search running.
-    const char* from = inet_ntoa(sender->sin_addr);
+    // The sender's text only for a line about it: a good reply needs none.
+    auto from = [sender] { return inet_ntoa(sender->sin_addr); };
     if (length < LANDAP_HEADER_SIZE) {
-        Diagnose("Unknown packet received from addr: %s\n", from);
+        Diagnose("Unknown packet received from addr: %s\n", from());
         return kDatagramCounted;
     }
     LANDAPHeader* reply = reinterpret_cast<LANDAPHeader*>(data);
     unsigned bodyLength = reply->bodyLength.get();
     unsigned received = static_cast<unsigned>(length - LANDAP_HEADER_SIZE);
     if (bodyLength != received) {
-        Diagnose("Immature packet received from addr: %s, expect body: %u, only: %u\n", from,
+        Diagnose("Immature packet received from addr: %s, expect body: %u, only: %u\n", from(),
                  bodyLength, received);
         return kDatagramCounted;
     }
@@ -178,7 +179,7 @@ int CLANDAPMgr::DoFoundCamera(unsigned char* data, unsigned long length, sockadd
         reply->command.get() != LANDAP_CMD_DEVICE_INFO ||
         reply->protoVersion.get() != LANDAP_PROTO_VERSION ||
         reply->sequence.get() != nextSequence || reply->errorCode.get() != LANDAP_ERR_SUCCESS) {
-        Diagnose("Bad packet received from addr: %s, Error code: %u\n", from,
+        Diagnose("Bad packet received from addr: %s, Error code: %u\n", from(),
                  static_cast<unsigned>(reply->errorCode.get()));
         return kDatagramCounted;
     }

@@ -18,11 +18,12 @@ struct Read {
     int64_t stampNs;
 };
 
-// One pass of reading: the datagrams it took, and when it began and ended.
+// One pass of reading: the datagrams it took, when it ended, and when every
+// socket had last been seen empty.
 struct Pass {
     std::vector<Read> reads;
-    int64_t beganNs;
     int64_t endedNs;
+    int64_t seenEmptyNs;
 };
 
 // Runs the passes and takes whatever is ready after each.
@@ -36,7 +37,7 @@ std::vector<std::string> HandedOn(ArrivalOrder& order, const std::vector<Pass>& 
             order.Add(reinterpret_cast<const unsigned char*>(r.text.data()), r.text.size(), sender,
                       3, r.stampNs);
         }
-        order.PassDone(pass.beganNs, pass.endedNs);
+        order.PassDone(pass.endedNs, pass.seenEmptyNs);
         while (order.FrontReady()) {
             unsigned char bytes[64];
             sockaddr_in sender;
@@ -57,25 +58,28 @@ struct Case {
 TEST(ArrivalOrder, DatagramsGoOnByArrivalOnceNothingEarlierCanStillCome)
 {
     const Case cases[] = {
-        {"a pass's datagrams wait until a pass begun the settling time after it",
-         {{{{"a", 10}, {"b", 20}}, 0, 1 * kMs}, {{}, 1 * kMs + kSettle - 1, 4 * kMs}},
+        {"datagrams wait until every socket was seen empty the settling time after their read",
+         {{{{"a", 10}, {"b", 20}}, 1 * kMs, 1 * kMs}, {{}, 4 * kMs, 1 * kMs + kSettle - 1}},
          {}},
         {"then they go on in stamp order, though read from the sockets out of it",
-         {{{{"b", 20}, {"a", 10}, {"c", 30}}, 0, 1 * kMs}, {{}, 1 * kMs + kSettle, 4 * kMs}},
+         {{{{"b", 20}, {"a", 10}, {"c", 30}}, 1 * kMs, 1 * kMs}, {{}, 4 * kMs, 1 * kMs + kSettle}},
          {"a", "b", "c"}},
+        {"a socket not seen empty since holds everything back",
+         {{{{"a", 10}}, 1 * kMs, kMs / 2}, {{}, 9 * kMs, kMs / 2}},
+         {}},
         {"a later pass's earlier stamp goes before those not yet handed on",
-         {{{{"b", 20}}, 0, 1 * kMs}, {{{"a", 10}}, 2 * kMs, 3 * kMs},
-          {{}, 1 * kMs + kSettle, 4 * kMs}, {{}, 3 * kMs + kSettle, 6 * kMs}},
+         {{{{"b", 20}}, 1 * kMs, 1 * kMs}, {{{"a", 10}}, 3 * kMs, 2 * kMs},
+          {{}, 4 * kMs, 1 * kMs + kSettle}, {{}, 6 * kMs, 3 * kMs + kSettle}},
          {"a", "b"}},
         {"and waits with them: the earliest held goes first or none does",
-         {{{{"b", 20}}, 0, 1 * kMs}, {{{"a", 10}}, 1 * kMs + kSettle, 4 * kMs}},
+         {{{{"b", 20}}, 1 * kMs, 1 * kMs}, {{{"a", 10}}, 4 * kMs, 1 * kMs + kSettle}},
          {}},
         {"equal stamps and missing ones keep the order they were read in",
-         {{{{"x", 0}, {"y", 0}, {"p", 5}, {"q", 5}}, 0, 1 * kMs}, {{}, 1 * kMs + kSettle, 4 * kMs}},
+         {{{{"x", 0}, {"y", 0}, {"p", 5}, {"q", 5}}, 1 * kMs, 1 * kMs}, {{}, 4 * kMs, 1 * kMs + kSettle}},
          {"x", "y", "p", "q"}},
-        {"what a pass read while older ones went on waits for a pass of its own",
-         {{{{"a", 10}}, 0, 1 * kMs}, {{{"b", 20}}, 1 * kMs + kSettle, 4 * kMs},
-          {{}, 4 * kMs + kSettle, 7 * kMs}},
+        {"what a pass read while older ones went on waits for its own settling",
+         {{{{"a", 10}}, 1 * kMs, 1 * kMs}, {{{"b", 20}}, 4 * kMs, 1 * kMs + kSettle},
+          {{}, 7 * kMs, 4 * kMs + kSettle}},
          {"a", "b"}},
     };
     for (const Case& c : cases) {
@@ -93,10 +97,10 @@ TEST(ArrivalOrder, HeldDatagramsSayWhenTheyAreReadyAndAreCutToTheRoomGiven)
     sender.sin_addr.s_addr = htonl(0xC000020C);
     const unsigned char bytes[] = {1, 2, 3, 4, 5, 6};
     order.Add(bytes, sizeof bytes, sender, 7, 50);
-    order.PassDone(0, 3 * kMs);
+    order.PassDone(3 * kMs, 2 * kMs);
     EXPECT_FALSE(order.Empty());
     EXPECT_EQ(order.FrontReadyFrom(), 3 * kMs + kSettle);
-    order.PassDone(3 * kMs + kSettle, 6 * kMs);
+    order.PassDone(6 * kMs, 3 * kMs + kSettle);
     ASSERT_TRUE(order.FrontReady());
 
     unsigned char into[4] = {};
@@ -118,7 +122,7 @@ TEST(ArrivalOrder, AStreamOfThousandsKeepsItsOrderAcrossManyPasses)
     std::vector<Pass> passes;
     const int perPass = 600;
     for (int p = 0; p < 10; ++p) {
-        Pass pass{{}, p * kSettle, p * kSettle + 1};
+        Pass pass{{}, p * kSettle + 1, p * kSettle};
         for (int socket = 0; socket < 3; ++socket) {
             for (int i = socket; i < perPass; i += 3) {
                 int n = p * perPass + i;
@@ -127,7 +131,7 @@ TEST(ArrivalOrder, AStreamOfThousandsKeepsItsOrderAcrossManyPasses)
         }
         passes.push_back(pass);
     }
-    passes.push_back({{}, 11 * kSettle, 11 * kSettle + 1});
+    passes.push_back({{}, 11 * kSettle + 1, 11 * kSettle});
     for (int n = 0; n < 10 * perPass; ++n)
         expected.push_back(std::to_string(n));
     EXPECT_EQ(HandedOn(order, passes), expected);
