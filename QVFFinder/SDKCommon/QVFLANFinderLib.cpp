@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <initializer_list>
 #include <memory>
 #include <new>
@@ -49,7 +50,13 @@ FinderStatus FromTilvoStateQuery(int result)
 
 }  // namespace
 
-CLANCamFinder::CLANCamFinder() {}
+CLANCamFinder::CLANCamFinder()
+{
+    // The time zone is read once per process, by the first conversion of a
+    // clock text; reading it here keeps that out of the first camera
+    // record, which a program running one command per process waits for.
+    tzset();
+}
 
 CLANCamFinder::~CLANCamFinder() {}
 
