@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <utility>
 
 void ArrivalOrder::Add(const unsigned char* bytes, size_t length, const sockaddr_in& sender,
@@ -15,20 +14,20 @@ void ArrivalOrder::Add(const unsigned char* bytes, size_t length, const sockaddr
         spare.pop_back();
     }
     copy.assign(bytes, bytes + length);
-    held.push_back(Datagram{stampNs, 0, sender, arrival, std::move(copy)});
+    held.push_back(Datagram{stampNs, readCount++, 0, sender, arrival, std::move(copy)});
 }
 
 void ArrivalOrder::PassDone(int64_t endedNs, int64_t emptyNs)
 {
-    auto earlier = [](const Datagram& a, const Datagram& b) { return a.stampNs < b.stampNs; };
-    auto first = held.begin() + static_cast<std::ptrdiff_t>(front);
+    // Equal stamps keep the order they were read in. What is held is
+    // mostly in order already, and sorting in place takes no memory.
+    auto earlier = [](const Datagram& a, const Datagram& b) {
+        return a.stampNs != b.stampNs ? a.stampNs < b.stampNs : a.readNumber < b.readNumber;
+    };
     auto fresh = held.begin() + static_cast<std::ptrdiff_t>(passStart);
     for (auto d = fresh; d != held.end(); ++d)
         d->readByNs = endedNs;
-    // Each socket's datagrams come in order, but a pass reads the sockets
-    // one after another; both steps keep equal stamps in reading order.
-    std::stable_sort(fresh, held.end(), earlier);
-    std::inplace_merge(first, fresh, held.end(), earlier);
+    std::sort(held.begin() + static_cast<std::ptrdiff_t>(front), held.end(), earlier);
     passStart = held.size();
     seenEmptyNs = emptyNs;
 }

@@ -40,7 +40,8 @@ private:
     static constexpr size_t kCompactAfter = 1024;
     struct Datagram {
         int64_t stampNs;
-        int64_t readByNs;  // the end of the pass that read it
+        uint64_t readNumber;  // the order it was read in
+        int64_t readByNs;     // the end of the pass that read it
         sockaddr_in sender;
         unsigned arrival;
         std::vector<unsigned char> bytes;
@@ -49,5 +50,6 @@ private:
     std::vector<std::vector<unsigned char>> spare;
     size_t front = 0;
     size_t passStart = 0;
+    uint64_t readCount = 0;
     int64_t seenEmptyNs = 0;
 };
