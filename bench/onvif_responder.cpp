@@ -1,10 +1,12 @@
 // Plays N ONVIF devices for WS-Discovery on the host it runs on: every
 // Probe that reaches 239.255.255.250:3702 gets one ProbeMatches per device,
-// all sent at once (no random delay), so the peer client meets the same
-// burst the finder meets from camsim. Sends datagrams: run it only inside a
-// virtual LAN.
+// all sent at once, so the peer client meets the same burst the finder
+// meets from camsim; or, with --spread-ms S, each device after its own
+// random delay of 0 to S ms, as WS-Discovery devices wait up to 500 ms
+// before they answer. Sends datagrams: run it only inside a virtual LAN.
 //
-//   onvif_responder --count N --address A [--host H] [--ready-file FILE]
+//   onvif_responder --count N --address A [--host H] [--spread-ms S]
+//                   [--ready-file FILE]
 //
 // A is the address written into each device's XAddrs; H tells the devices
 // of several hosts apart. SIGTERM or SIGINT ends it.
@@ -19,8 +21,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -35,6 +39,7 @@ struct Options {
     long count = 1;
     std::string address = "192.0.2.11";
     unsigned host = 1;
+    long spreadMs = 0;
     std::string readyFile;
 };
 
@@ -49,6 +54,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.address = value;
         else if (name == "--host")
             options.host = static_cast<unsigned>(std::stoul(value));
+        else if (name == "--spread-ms")
+            options.spreadMs = std::stol(value);
         else if (name == "--ready-file")
             options.readyFile = value;
         else
@@ -138,21 +145,16 @@ int OpenSocket()
     return fd;
 }
 
-// Every device's answer to one probe, sent back to back.
-void Answer(int fd, const Options& options, const sockaddr_in& prober, const std::string& probeId)
+// Sends the datagrams back to back, in batches.
+void SendAll(int fd, std::vector<std::string*>& replies, const sockaddr_in& prober)
 {
-    std::vector<std::string> replies;
-    replies.reserve(static_cast<size_t>(options.count));
-    for (long device = 1; device <= options.count; ++device)
-        replies.push_back(ProbeMatches(options, device, probeId));
-
     sockaddr_in to = prober;
     for (size_t first = 0; first < replies.size(); first += kSendBatch) {
         size_t n = std::min<size_t>(kSendBatch, replies.size() - first);
         std::vector<iovec> iov(n);
         std::vector<mmsghdr> messages(n);
         for (size_t i = 0; i < n; ++i) {
-            std::string& text = replies[first + i];
+            std::string& text = *replies[first + i];
             iov[i] = iovec{&text[0], text.size()};
             messages[i] = mmsghdr{};
             messages[i].msg_hdr.msg_name = &to;
@@ -173,13 +175,52 @@ void Answer(int fd, const Options& options, const sockaddr_in& prober, const std
     }
 }
 
+// Every device's answer to one probe: back to back, or each when its delay
+// is up.
+void Answer(int fd, const Options& options, const sockaddr_in& prober, const std::string& probeId)
+{
+    struct Due {
+        long ms;
+        std::string text;
+    };
+    std::vector<Due> replies;
+    replies.reserve(static_cast<size_t>(options.count));
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<long> delay(0, options.spreadMs);
+    for (long device = 1; device <= options.count; ++device)
+        replies.push_back(Due{options.spreadMs > 0 ? delay(random) : 0,
+                              ProbeMatches(options, device, probeId)});
+    std::stable_sort(replies.begin(), replies.end(),
+                     [](const Due& a, const Due& b) { return a.ms < b.ms; });
+
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (size_t first = 0; first < replies.size();) {
+        long ms = replies[first].ms;
+        timespec due = start;
+        due.tv_sec += ms / 1000;
+        due.tv_nsec += (ms % 1000) * 1000000L;
+        if (due.tv_nsec >= 1000000000L) {
+            due.tv_sec += 1;
+            due.tv_nsec -= 1000000000L;
+        }
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
+        }
+        std::vector<std::string*> now;
+        for (; first < replies.size() && replies[first].ms == ms; ++first)
+            now.push_back(&replies[first].text);
+        SendAll(fd, now, prober);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::cerr << "usage: onvif_responder --count N --address A [--host H] [--ready-file F]\n";
+        std::cerr << "usage: onvif_responder --count N --address A [--host H] [--spread-ms S]"
+                     " [--ready-file F]\n";
         return 2;
     }
     sigset_t stop;

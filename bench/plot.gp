@@ -1,5 +1,8 @@
-# How each figure grows with the number of cameras. Called by report.py as
-#   gnuplot -e "dir='RESULTS'" plot.gp
+# How each burst figure grows with the number of cameras, for each series.
+# Called by report.py as
+#   gnuplot -e "dir='RESULTS'; names='SERIES...'" plot.gp
+# growth.dat: cameras, then for each series named seven columns: finder %,
+# bare %, finder ms, bare ms, finder us, bare us, KB per camera.
 set terminal pngcairo size 1500,900 font ",10"
 set output dir."/growth.png"
 set datafile missing "NaN"
@@ -7,42 +10,31 @@ set logscale x
 set xlabel "cameras"
 set grid
 set key top left
-set multiplot layout 2,3 title "qvffinder at scale: finder, bare recvmmsg loop and the onvif peer"
+set multiplot layout 2,2 title "qvffinder bursts: the finder and a bare recvmmsg loop, by receive limit and pacing"
 g = dir."/growth.dat"
-e = dir."/enumeration.dat"
+col(s, k) = 2 + 7 * s + k
+last = words(names) - 1
 
 set title "found of N (worst repetition)"
 set ylabel "%"
 set yrange [0:105]
-plot g using 1:2 with linespoints title "finder", \
-     g using 1:3 with linespoints title "bare loop", \
-     g using 1:4 with linespoints title "onvif"
+plot for [s=0:last] g using 1:col(s, 0) with linespoints title "finder, ".word(names, s + 1), \
+     for [s=0:last] g using 1:col(s, 1) with linespoints dashtype 2 title "bare, ".word(names, s + 1)
 set autoscale y
 
-set title "request to last reply taken"
+set title "request to last reply taken (median)"
 set ylabel "ms"
-plot g using 1:5 with linespoints title "finder", \
-     g using 1:6 with linespoints title "bare loop", \
-     g using 1:7 with linespoints title "onvif"
+plot for [s=0:last] g using 1:col(s, 2) with linespoints title "finder, ".word(names, s + 1), \
+     for [s=0:last] g using 1:col(s, 3) with linespoints dashtype 2 title "bare, ".word(names, s + 1)
 
-set title "CPU per reply on the receiving thread"
+set title "CPU per reply on the receiving thread (median)"
 set ylabel "us"
-plot g using 1:8 with linespoints title "finder", \
-     g using 1:9 with linespoints title "bare loop"
-
-set title "kernel drops at the receiving socket"
-set ylabel "datagrams"
-plot g using 1:10 with linespoints title "finder", \
-     g using 1:11 with linespoints title "bare loop", \
-     g using 1:12 with linespoints title "onvif"
-
-set title "enumeration: time beyond the 3 s window"
-set ylabel "ms"
-plot e using 1:2 with linespoints title "search + QVFGetCameraInfo for all"
+plot for [s=0:last] g using 1:col(s, 4) with linespoints title "finder, ".word(names, s + 1), \
+     for [s=0:last] g using 1:col(s, 5) with linespoints dashtype 2 title "bare, ".word(names, s + 1)
 
 set title "memory after the search"
 set ylabel "KB per camera"
 set yrange [0:*]
-plot g using 1:13 with linespoints title "finder"
+plot for [s=0:last] g using 1:col(s, 6) with linespoints title "finder, ".word(names, s + 1)
 
 unset multiplot

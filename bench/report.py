@@ -6,6 +6,11 @@ and the goal lines. Run on its own it renders an earlier results.json again:
 With --update-readme it writes only the READMEs' block of results ("bench
 results") from that results.json instead; --check-readme fails when the
 block is out of step with it.
+
+Every figure is the median of its repetitions with their range; counts are
+the worst repetition and how many of them were complete. A goal is judged
+only on a run that reached its size and its repetitions, and says "not
+run" otherwise.
 """
 import argparse
 import json
@@ -24,27 +29,54 @@ import readme_block  # noqa: E402
 
 READMES = ["README.md", "bench/README.md"]
 
-BURST_GOAL_CAMERAS = 4000
+GOAL_REPS = 10
+LOSS_GOALS = [  # series, cameras
+    ("stock-paced", 4000),
+    ("stock", 1000),
+    ("raised", 10000),
+]
+LOSS_REPORTED = [("stock", 4000)]
+LOOKUP_GOAL_NS = 1000
+LOOKUP_LINEAR_FACTOR = 2.0
+MEMORY_GOAL_CAMERAS = 10000
+MEMORY_GOAL_KB = 2.0
+FIRST_GOAL_RATIO = 2.0
 RATE_GOAL = 0.5
-OVERHEAD_GOAL_US = 50
+RATE_GOAL_SERIES, RATE_GOAL_CAMERAS = "raised", 4000
+EXCHANGE_GOAL_RATIO = 2.0
+EXCHANGE_GOAL_CAMERAS = (100, 1000)
 ENUMERATION_GOAL_CAMERAS = 1000
 ENUMERATION_GOAL_S = 5
-MEMORY_GOAL_CAMERAS = 4000
-MEMORY_GOAL_KB = 16
-MIN_CAMERAS_FOR_MEDIAN = 100
+ADAPTER_GOAL_CAMERAS = 1000
+ADAPTER_END_GOAL_MS = 3100  # the 3 s idle limit and the time to notice it
+PEER_CONFIGS = {
+    "defaults": "its defaults",
+    "buffer": "its bufferSize set to the finder's 16 MiB request",
+    "spread": "devices answering over 0-500 ms",
+}
 
 
-def median(values):
+# ---- summaries --------------------------------------------------------------
+
+def spread(values):
+    """Median and range of the values that are there."""
     values = [v for v in values if v is not None]
-    return statistics.median(values) if values else None
+    if not values:
+        return None
+    return {"median": statistics.median(values), "min": min(values), "max": max(values)}
 
 
-def by_mode(records, mode):
-    grouped = {}
+def counts(got, expect):
+    return {"worst": min(got), "median": statistics.median(got),
+            "complete": sum(1 for g in got if g >= expect), "reps": len(got)}
+
+
+def grouped(records, keep):
+    out = {}
     for r in records:
-        if r.get("mode") == mode:
-            grouped.setdefault(r["expect"], []).append(r)
-    return dict(sorted(grouped.items()))
+        if keep(r):
+            out.setdefault(r["expect"], []).append(r)
+    return dict(sorted(out.items()))
 
 
 def kernel(r, key):
@@ -54,75 +86,121 @@ def kernel(r, key):
 def summarise_bursts(runs, count_key):
     out = {}
     for n, reps in runs.items():
-        got = [r[count_key] for r in reps]
         out[n] = {
-            "reps": len(reps),
-            "found_min": min(got),
-            "found_median": median(got),
+            "found": counts([r[count_key] for r in reps], n),
             "drops_max": max(kernel(r, "finder_rcvbuf_drops") for r in reps),
             # Datagrams the cameras sent that never reached the finder's
             # host at all (bridge or backlog), as opposed to its socket.
             "lost_on_the_way_max": max(
                 kernel(r, "sent_by_cameras") - kernel(r, "delivered_to_finder")
                 - kernel(r, "finder_rcvbuf_drops") for r in reps),
-            "sent_by_cameras": max(kernel(r, "sent_by_cameras") for r in reps),
-            "last_reply_ms_median": median(r["request_to_last_reply_ms"] for r in reps),
-            "cpu_us_per_reply_median": median(r["cpu_us_per_reply"] for r in reps),
-            "replies_per_cpu_second_median": median(r["replies_per_cpu_second"] for r in reps),
+            "requests_max": max(kernel(r, "sent_by_finder") for r in reps),
+            "last_reply_ms": spread(r["request_to_last_reply_ms"] for r in reps),
+            "cpu_us_per_reply": spread(r["cpu_us_per_reply"] for r in reps),
+            "rate": spread(r["replies_per_cpu_second"] for r in reps),
             "camera_hosts": reps[0]["camera_hosts"],
         }
-        if "receive_buffer" in reps[0]:
-            out[n]["receive_buffer"] = reps[0]["receive_buffer"]
-        if "memory" in reps[0]:
+        if "search_ms" in reps[0]:
+            out[n]["search_ms"] = spread(r["search_ms"] for r in reps)
+            out[n]["end_after_last_reply_ms"] = spread(r["end_after_last_reply_ms"] for r in reps)
+            out[n]["adapters_searched"] = max(r.get("adapters_searched", 0) for r in reps)
             out[n]["kb_per_camera_max"] = max(r["memory"]["kb_per_camera"] for r in reps)
-            out[n]["memory"] = max((r["memory"] for r in reps), key=lambda m: m["kb_per_camera"])
+            out[n]["receive_buffer"] = reps[0]["receive_buffer"]
     return out
 
 
-def summarise_peer(runs):
+def rate_ratios(discovery, drain):
+    """The finder's replies per CPU second over the bare loop's, repetition by
+    repetition (each pair ran one after the other)."""
+    ratios = {}
+    for n, runs in discovery.items():
+        bare = {r["rep"]: r for r in drain.get(n, [])}
+        ratios[n] = spread(r["replies_per_cpu_second"] / bare[r["rep"]]["replies_per_cpu_second"]
+                           for r in runs if r["rep"] in bare and bare[r["rep"]]["replies_per_cpu_second"])
+    return ratios
+
+
+def summarise_series(records, conditions):
     out = {}
-    for n, reps in runs.items():
+    for name, condition in conditions.items():
+        mine = [r for r in records if r.get("series") == name]
+        finder = grouped(mine, lambda r: r["mode"] == "discovery" and not r.get("spread_ms"))
+        bare = grouped(mine, lambda r: r["mode"] == "drain")
+        spread_runs = grouped(mine, lambda r: r["mode"] == "discovery" and r.get("spread_ms"))
+        entry = {"conditions": condition,
+                 "discovery": summarise_bursts(finder, "found"),
+                 "drain": summarise_bursts(bare, "received"),
+                 "spread": summarise_bursts(spread_runs, "found")}
+        for n, ratio in rate_ratios(finder, bare).items():
+            if ratio:
+                entry["discovery"][n]["rate_ratio"] = ratio
+        out[name] = entry
+    return out
+
+
+def summarise_enumeration(records):
+    out = {}
+    for n, reps in grouped(records, lambda r: r["mode"] == "enumerate").items():
+        paired = [r for r in reps if "pairs" in r]
         out[n] = {
+            "refreshed": counts([r["refreshed"] for r in reps], n),
+            "total_ms": spread(r["total_ms"] for r in reps),
+            "exchange_us": spread(r["exchange_us"] for r in reps),
+            "bare_loop_us": spread(r["bare_loop_us"] for r in reps),
+            "library_us": spread(r["pairs"]["library"]["median_us"] for r in paired),
+            "bare_us": spread(r["pairs"]["bare"]["median_us"] for r in paired),
+            "pair_ratio": spread(r["pairs"]["ratio"] for r in paired),
+            "loop_ratio": spread(r["loop_ratio"] for r in reps),
+            "kb_per_camera_search_max": max(r["memory_after_search"]["kb_per_camera"] for r in reps),
+            "kb_per_camera_max": max(r["memory"]["kb_per_camera"] for r in reps),
+            "memory": max((r["memory"] for r in reps), key=lambda m: m["kb_per_camera"]),
             "reps": len(reps),
-            "found_min": min(r["found"] for r in reps),
-            "found_median": median(r["found"] for r in reps),
-            "wall_ms_median": median(r["wall_ms"] for r in reps),
-            "last_reply_ms_median": median(r["request_to_last_reply_ms"] for r in reps),
-            "cpu_ms_median": median(r["cpu_ms"] for r in reps),
-            "drops_max": max(kernel(r, "finder_rcvbuf_drops") for r in reps),
-            "timeout_ms": reps[0]["timeout_ms"],
         }
+    return out
+
+
+def summarise_first(records):
+    runs = [r for r in records if r["mode"] == "first" and r.get("first_us", -1) > 0]
+    if not runs:
+        return {}
+    return {
+        "processes": len(runs),
+        "first_us": spread(r["first_us"] for r in runs),
+        "bare_us": spread(r["bare_us"] for r in runs),
+        "wake_us": spread(r["wake_us"] for r in runs),
+        "warm_us": spread(r["warm"]["library"]["median_us"] for r in runs),
+        "warm_bare_us": spread(r["warm"]["bare"]["median_us"] for r in runs),
+        "ratio": spread(r["ratio_to_warm"] for r in runs),
+    }
+
+
+def summarise_peer(records):
+    out = {}
+    for config in PEER_CONFIGS:
+        runs = grouped(records, lambda r, c=config: r["mode"] == "peer" and r.get("config") == c)
+        if runs:
+            out[config] = {n: {"found": counts([r["found"] for r in reps], n),
+                               "wall_ms": spread(r["wall_ms"] for r in reps),
+                               "last_reply_ms": spread(r["request_to_last_reply_ms"] for r in reps),
+                               "drops_max": max(kernel(r, "finder_rcvbuf_drops") for r in reps)}
+                           for n, reps in runs.items()}
     return out
 
 
 def summarise_micro(micro):
-    rows = []
-    for b in micro.get("benchmarks", []):
-        rows.append({
-            "name": b["name"],
-            "real_time": b["real_time"],
-            "cpu_time": b["cpu_time"],
-            "time_unit": b["time_unit"],
-            "items_per_second": b.get("items_per_second"),
-        })
-    return rows
+    return [{"name": b["name"], "real_time": b["real_time"], "cpu_time": b["cpu_time"],
+             "time_unit": b["time_unit"], "items_per_second": b.get("items_per_second")}
+            for b in micro.get("benchmarks", [])]
 
 
-def summarise(records, micro, machine, args):
-    discovery = summarise_bursts(by_mode(records, "discovery"), "found")
-    drain = summarise_bursts(by_mode(records, "drain"), "received")
-    for n, d in discovery.items():
-        if n in drain and drain[n]["replies_per_cpu_second_median"]:
-            d["rate_ratio_to_bare"] = (d["replies_per_cpu_second_median"] /
-                                       drain[n]["replies_per_cpu_second_median"])
-    enumeration = {r["expect"]: r for r in records if r.get("mode") == "enumerate"}
+def summarise(records, micro, conditions, machine, args):
     return {
         "machine": machine,
         "args": args,
-        "discovery": discovery,
-        "drain": drain,
-        "enumeration": dict(sorted(enumeration.items())),
-        "peer": summarise_peer(by_mode(records, "peer")),
+        "series": summarise_series(records, conditions),
+        "enumeration": summarise_enumeration(records),
+        "first": summarise_first(records),
+        "peer": summarise_peer(records),
         "micro": summarise_micro(micro),
         "records": records,
     }
@@ -130,84 +208,206 @@ def summarise(records, micro, machine, args):
 
 # ---- goals ------------------------------------------------------------------
 
-def nearest(table, goal_n):
-    """The goal's size when it was run, else the largest one below it."""
-    if not table:
-        return None
-    keys = [int(k) for k in table]
-    if goal_n in keys:
-        return goal_n
-    below = [k for k in keys if k <= goal_n]
-    return max(below) if below else min(keys)
-
-
 def get(table, n):
-    return table.get(n, table.get(str(n)))
+    return table.get(n, table.get(str(n))) if table else None
 
 
-def goals(results):
-    """(figure, goal, met) for each goal, from the figures measured."""
-    out = []
-    disc = results["discovery"]
-    if disc:
-        sizes = sorted(int(k) for k in disc)
-        upto = [n for n in sizes if n <= BURST_GOAL_CAMERAS]
-        lost = {n: n - get(disc, n)["found_min"] for n in sizes}
-        drops = {n: get(disc, n)["drops_max"] for n in sizes}
-        worst_upto = sum(lost[n] for n in upto)
-        lossy = [n for n in sizes if lost[n] > 0]
-        begins = (f"loss begins at {lossy[0]} cameras ({get(disc, lossy[0])['found_min']} of "
-                  f"{lossy[0]} found, {drops[lossy[0]]} dropped at the socket)"
-                  if lossy else f"no loss at any size run (up to {sizes[-1]})")
-        out.append((f"burst absorption: {worst_upto} cameras lost up to {max(upto) if upto else '-'}"
-                    f" cameras; {begins}",
-                    f"nothing lost up to {BURST_GOAL_CAMERAS} cameras", bool(upto) and worst_upto == 0
-                    and max(upto) >= min(BURST_GOAL_CAMERAS, sizes[-1])))
-        n = nearest(disc, BURST_GOAL_CAMERAS)
-        d = get(disc, n)
-        if "rate_ratio_to_bare" in d:
-            out.append((f"receive-path cost at {n} cameras: {d['rate_ratio_to_bare']:.2f} of the bare "
-                        f"recvmmsg loop's rate, {d['cpu_us_per_reply_median']:.2f} us per reply "
-                        f"(bare {get(results['drain'], n)['cpu_us_per_reply_median']:.2f} us)",
-                        f"at least {RATE_GOAL:.2f} of the bare rate",
-                        d["rate_ratio_to_bare"] >= RATE_GOAL))
-    enum = results["enumeration"]
-    if enum:
-        n = nearest(enum, ENUMERATION_GOAL_CAMERAS)
-        e = get(enum, n)
-        # Judged at every size with enough cameras for a median (one camera
-        # gives a single exchange, the first of the process), on the worse of
-        # two figures: the paired one, and the wizard's own loop less the
-        # bare round trip, which also carries the loop's fresh memory.
-        judged = {int(k): v for k, v in enum.items()
-                  if "overhead_us" in v and int(k) >= MIN_CAMERAS_FOR_MEDIAN}
-        if judged:
-            worst = max(max(v["overhead_us"], loop_overhead(v)) for v in judged.values())
-            each = "; ".join(f"{k} cameras: {v['overhead_us']:.1f} us paired, "
-                             f"{loop_overhead(v):.1f} us in the loop, {v['warm_overhead_us']:.1f} us warm"
-                             for k, v in sorted(judged.items()))
-            out.append((f"directed exchange above a bare round trip ({each})",
-                        f"at most {OVERHEAD_GOAL_US} us", worst <= OVERHEAD_GOAL_US))
-        out.append((f"enumeration of {n} cameras: {e['total_ms'] / 1000:.2f} s in all, "
-                     f"{e['beyond_window_ms']:.0f} ms beyond the 3-second window",
-                     f"{ENUMERATION_GOAL_CAMERAS} cameras in under {ENUMERATION_GOAL_S} s",
-                     e["total_ms"] < ENUMERATION_GOAL_S * 1000 and e["refreshed"] == n))
-    if disc:
-        n = nearest(disc, MEMORY_GOAL_CAMERAS)
-        d = get(disc, n)
-        out.append((f"memory after a {n}-camera search: {d['kb_per_camera_max']:.2f} KB per camera",
-                    f"at most {MEMORY_GOAL_KB} KB per camera", d["kb_per_camera_max"] <= MEMORY_GOAL_KB))
+def burst(results, series, n):
+    return get(results["series"].get(series, {}).get("discovery", {}), n)
+
+
+def not_run(what):
+    return ("not run", what)
+
+
+def reps_short(reps):
+    return reps < GOAL_REPS
+
+
+def judged(met):
+    return "met" if met else "not met"
+
+
+def loss_goal(results, series, n, reported=False):
+    title = results["series"].get(series, {}).get("conditions", {}).get("title", series)
+    goal = "(reported, no goal)" if reported else f"{n} of {n} in {GOAL_REPS} of {GOAL_REPS} runs"
+    d = burst(results, series, n)
+    if not d:
+        return (f"{n} cameras, {title}: not run", goal, "not run")
+    f = d["found"]
+    figure = (f"{n} cameras, {title}: complete in {f['complete']} of {f['reps']} runs, worst "
+              f"{f['worst']} of {n}, {d['drops_max']} dropped at the sockets at most")
+    if reported:
+        return (figure, goal, "reported")
+    if reps_short(f["reps"]):
+        return (figure, goal, "not run")
+    return (figure, goal, judged(f["complete"] == f["reps"]))
+
+
+def micro_time_ns(results, name):
+    b = next((b for b in results["micro"] if b["name"] == name), None)
+    if not b:
+        return None
+    scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
+    return b["real_time"] * scale
+
+
+def lookup_goals(results):
+    one = micro_time_ns(results, "BM_FindCameraIdxByMAC/10000")
+    goal = f"under {LOOKUP_GOAL_NS / 1000:g} us at 10000 cameras"
+    out = [(f"QVFFindCameraIdxByMAC at 10000 cameras: {one:.1f} ns" if one else
+            "QVFFindCameraIdxByMAC at 10000 cameras: not run", goal,
+            judged(one < LOOKUP_GOAL_NS) if one else "not run")]
+    few, many = (micro_time_ns(results, f"BM_FindEveryCamera/{n}") for n in (100, 10000))
+    goal = f"linear: per camera at 10000 within {LOOKUP_LINEAR_FACTOR:g} x per camera at 100"
+    if few and many:
+        per_few, per_many = few / 100, many / 10000
+        out.append((f"every camera looked up: {few / 1000:.1f} us for 100, {many / 1000:.0f} us for "
+                    f"10000 ({per_few:.1f} and {per_many:.1f} ns each)", goal,
+                    judged(per_many <= LOOKUP_LINEAR_FACTOR * per_few)))
+    else:
+        out.append(("every camera looked up: not run", goal, "not run"))
     return out
 
 
-def loop_overhead(e):
-    """The wizard's loop, per camera, less the median bare round trip."""
-    return e["exchange_us"] - e["first_pairs"]["bare"]["median_us"]
+def memory_goal(results):
+    e = get(results["enumeration"], MEMORY_GOAL_CAMERAS)
+    goal = f"at most {MEMORY_GOAL_KB:g} KB per camera"
+    if not e:
+        return (f"memory after search and QVFGetCameraInfo of {MEMORY_GOAL_CAMERAS} cameras: not run",
+                goal, "not run")
+    figure = (f"memory after search and QVFGetCameraInfo of {MEMORY_GOAL_CAMERAS} cameras: "
+              f"{e['kb_per_camera_max']:.2f} KB per camera at worst "
+              f"({e['kb_per_camera_search_max']:.2f} after the search alone)")
+    return (figure, goal, "not run" if reps_short(e["reps"]) else
+            judged(e["kb_per_camera_max"] <= MEMORY_GOAL_KB))
+
+
+def first_goal(results):
+    f = results["first"]
+    goal = f"within {FIRST_GOAL_RATIO:g} x the warm exchange"
+    if not f:
+        return ("first exchange of a process: not run", goal, "not run")
+    figure = (f"first exchange of a process: {fmt_spread(f['first_us'], 0)} us, warm "
+              f"{fmt_spread(f['warm_us'], 0)} us: {f['ratio']['median']:.2f} x "
+              f"({f['ratio']['min']:.2f}-{f['ratio']['max']:.2f}) over {f['processes']} processes")
+    return (figure, goal, "not run" if reps_short(f["processes"]) else
+            judged(f["ratio"]["median"] <= FIRST_GOAL_RATIO))
+
+
+def rate_goal(results):
+    d = burst(results, RATE_GOAL_SERIES, RATE_GOAL_CAMERAS)
+    goal = f"at least {RATE_GOAL:.2f} of the bare loop's rate"
+    if not d or "rate_ratio" not in d:
+        return (f"receive-path cost at {RATE_GOAL_CAMERAS} cameras: not run", goal, "not run")
+    bare = get(results["series"][RATE_GOAL_SERIES]["drain"], RATE_GOAL_CAMERAS)
+    r = d["rate_ratio"]
+    figure = (f"receive-path cost at {RATE_GOAL_CAMERAS} cameras ({RATE_GOAL_SERIES}): "
+              f"{r['median']:.2f} ({r['min']:.2f}-{r['max']:.2f}) of the bare recvmmsg loop's rate, "
+              f"{d['cpu_us_per_reply']['median']:.2f} us per reply (bare "
+              f"{bare['cpu_us_per_reply']['median']:.2f} us)")
+    return (figure, goal, "not run" if reps_short(d["found"]["reps"]) else judged(r["median"] >= RATE_GOAL))
+
+
+def exchange_goal(results):
+    goal = f"at most {EXCHANGE_GOAL_RATIO:g} x the bare round trip"
+    rows = [(n, get(results["enumeration"], n)) for n in EXCHANGE_GOAL_CAMERAS]
+    rows = [(n, e) for n, e in rows if e and e["pair_ratio"] and e["loop_ratio"]]
+    if len(rows) < len(EXCHANGE_GOAL_CAMERAS):
+        return ("directed exchange beside a bare round trip: not run", goal, "not run")
+    each = "; ".join(f"{n} cameras: {e['pair_ratio']['median']:.2f} x paired "
+                     f"({e['library_us']['median']:.0f} / {e['bare_us']['median']:.0f} us), "
+                     f"{e['loop_ratio']['median']:.2f} x a bare loop in the wizard's loop" for n, e in rows)
+    worst = max(max(e["pair_ratio"]["median"], e["loop_ratio"]["median"]) for _, e in rows)
+    short = any(reps_short(e["reps"]) for _, e in rows)
+    return (f"directed exchange beside a bare round trip ({each})", goal,
+            "not run" if short else judged(worst <= EXCHANGE_GOAL_RATIO))
+
+
+def enumeration_goal(results):
+    n = ENUMERATION_GOAL_CAMERAS
+    e = get(results["enumeration"], n)
+    goal = f"{n} cameras in under {ENUMERATION_GOAL_S} s"
+    if not e:
+        return (f"enumeration of {n} cameras: not run", goal, "not run")
+    figure = (f"enumeration of {n} cameras: {fmt_spread(e['total_ms'], 0, 1000, 2)} s in all, "
+              f"all refreshed in {e['refreshed']['complete']} of {e['refreshed']['reps']} runs")
+    met = e["total_ms"]["max"] < ENUMERATION_GOAL_S * 1000 and e["refreshed"]["complete"] == e["reps"]
+    return (figure, goal, "not run" if reps_short(e["reps"]) else judged(met))
+
+
+def adapter_goal(results):
+    n = ADAPTER_GOAL_CAMERAS
+    d = burst(results, "adapters", n)
+    goal = (f"{n} of {n} in every run, one request per adapter, the search ending within "
+            f"{ADAPTER_END_GOAL_MS / 1000:g} s of the last reply")
+    if not d:
+        return (f"{n} cameras over several adapters: not run", goal, "not run")
+    lans = results["series"]["adapters"]["conditions"]["lans"]
+    f = d["found"]
+    figure = (f"{n} cameras over {lans} adapters: complete in {f['complete']} of {f['reps']} runs "
+              f"(worst {f['worst']}), {d['requests_max']} requests for {d['adapters_searched']} "
+              f"adapters searched, ended {fmt_spread(d['end_after_last_reply_ms'], 0)} ms after "
+              f"the last reply")
+    met = (f["complete"] == f["reps"] and d["requests_max"] == d["adapters_searched"] == lans and
+           d["end_after_last_reply_ms"]["max"] <= ADAPTER_END_GOAL_MS)
+    return (figure, goal, "not run" if reps_short(f["reps"]) else judged(met))
+
+
+def peer_finder(results, config, n):
+    """The finder's burst that a peer configuration is set beside: cameras
+    answering the same way, under the same receive limit, unpaced."""
+    if config == "spread":
+        return get(results["series"].get("peer", {}).get("spread", {}), n)
+    limit = results["series"].get("peer", {}).get("conditions", {}).get("rmem_max")
+    for s in results["series"].values():
+        c = s["conditions"]
+        if c["rmem_max"] == limit and not c["paced"] and c["lans"] == 1 and get(s["discovery"], n):
+            return get(s["discovery"], n)
+    return None
+
+
+def peer_goals(results):
+    out = []
+    for config, what in PEER_CONFIGS.items():
+        rows = results["peer"].get(config, {})
+        goal = "the finder finds at least as many, at worst, at every size"
+        if not rows:
+            out.append((f"beside the onvif package with {what}: not run", goal, "not run"))
+            continue
+        each, met, short = [], True, False
+        for n, p in sorted(rows.items(), key=lambda kv: int(kv[0])):
+            mine = peer_finder(results, config, n)
+            if not mine:
+                each.append(f"{n}: onvif {p['found']['worst']}, finder not run")
+                short = True
+                continue
+            each.append(f"{n}: finder {mine['found']['worst']}, onvif {p['found']['worst']}")
+            met = met and mine["found"]["worst"] >= p["found"]["worst"]
+            short = short or reps_short(p["found"]["reps"])
+        out.append((f"beside the onvif package with {what} (worst of each; {'; '.join(each)})", goal,
+                    "not run" if short else judged(met)))
+    return out
+
+
+def goals(results):
+    """(figure, goal, status) for each goal, from the figures measured."""
+    out = [loss_goal(results, s, n) for s, n in LOSS_GOALS]
+    out += [loss_goal(results, s, n, reported=True) for s, n in LOSS_REPORTED]
+    out += lookup_goals(results)
+    out.append(memory_goal(results))
+    out.append(first_goal(results))
+    out.append(rate_goal(results))
+    out.append(exchange_goal(results))
+    out.append(enumeration_goal(results))
+    out.append(adapter_goal(results))
+    out += peer_goals(results)
+    return out
 
 
 def goal_lines(results):
-    return [f"GOAL {figure} | goal: {goal} | {'met' if met else 'NOT MET'}"
-            for figure, goal, met in goals(results)]
+    return [f"GOAL {figure} | goal: {goal} | {status.upper() if status == 'not met' else status}"
+            for figure, goal, status in goals(results)]
 
 
 # ---- Markdown ---------------------------------------------------------------
@@ -220,6 +420,18 @@ def fmt(value, digits=1):
     return str(value)
 
 
+def fmt_spread(s, digits=1, scale=1, shown=None):
+    """median (min-max)"""
+    if not s:
+        return "-"
+    d = digits if shown is None else shown
+    return (f"{s['median'] / scale:.{d}f} ({s['min'] / scale:.{d}f}-{s['max'] / scale:.{d}f})")
+
+
+def fmt_found(c, n):
+    return f"{c['worst']} of {n}, {c['complete']}/{c['reps']}"
+
+
 def table(header, rows):
     lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
     lines += ["| " + " | ".join(fmt(c) if not isinstance(c, str) else c for c in row) + " |"
@@ -227,143 +439,162 @@ def table(header, rows):
     return "\n".join(lines)
 
 
-def markdown(results):
+def conditions_text(results, series):
+    c = results["series"][series]["conditions"]
+    b = c.get("receive_buffer") or {}
+    granted = b.get("granted_bytes")
+    parts = [f"rmem_max {c['rmem_max']}" + (" (Debian's)" if c["rmem_max"] == 212992 else ""),
+             f"rmem_default {c['rmem_default']}", f"netdev_max_backlog {c['netdev_max_backlog']}"]
+    if granted:
+        parts.append(f"the finder unprivileged: {granted} bytes per socket, "
+                     f"{b.get('sockets', 1)} socket(s)")
+    parts.append(f"paced at {c['line_rate']} (1 GbE with framing)" if c["paced"] else "unpaced")
+    parts.append(f"{c['lans']} LAN(s), {c['camera_hosts']} camera host(s)")
+    return ", ".join(parts)
+
+
+def burst_table(results, series):
+    s = results["series"][series]
+    rows = []
+    for n, d in s["discovery"].items():
+        b = get(s["drain"], n)
+        rows.append([n, d["camera_hosts"], fmt_found(d["found"], n), d["drops_max"],
+                     d["lost_on_the_way_max"], fmt_spread(d["last_reply_ms"]),
+                     fmt_spread(d["cpu_us_per_reply"], 2),
+                     fmt_found(b["found"], n) if b else "-", b["drops_max"] if b else "-",
+                     fmt_spread(b["cpu_us_per_reply"], 2) if b else "-",
+                     fmt_spread(d.get("rate_ratio"), 2), f"{d['kb_per_camera_max']:.2f}"])
+    return table(["cameras", "camera hosts", "finder found (worst, complete runs)", "socket drops",
+                  "lost before the socket", "request to last reply, ms", "finder CPU per reply, us",
+                  "bare loop received", "bare drops", "bare CPU per reply, us", "finder / bare rate",
+                  "KB per camera"], rows)
+
+
+def enumeration_table(results):
+    rows = [[n, fmt_found(e["refreshed"], n), fmt_spread(e["total_ms"], 0),
+             fmt_spread(e["exchange_us"]), fmt_spread(e["bare_loop_us"]), fmt_spread(e["loop_ratio"], 2),
+             fmt_spread(e["library_us"]), fmt_spread(e["bare_us"]), fmt_spread(e["pair_ratio"], 2),
+             f"{e['kb_per_camera_search_max']:.2f}", f"{e['kb_per_camera_max']:.2f}"]
+            for n, e in results["enumeration"].items()]
+    return table(["cameras", "refreshed (worst, complete runs)", "search + loop, ms",
+                  "loop per camera, us", "bare loop per camera, us", "loop ratio",
+                  "paired exchange, us", "paired bare, us", "paired ratio",
+                  "KB per camera after search", "KB per camera after the loop"], rows)
+
+
+def first_table(results):
+    f = results["first"]
+    if not f:
+        return "not run"
+    return table(["processes", "first QVFGetCameraInfo, us", "bare round trip beside it, us",
+                  "warm QVFGetCameraInfo, us", "warm bare, us", "first / warm",
+                  "LAN's first round trip after the search, us"],
+                 [[f["processes"], fmt_spread(f["first_us"], 0), fmt_spread(f["bare_us"], 0),
+                   fmt_spread(f["warm_us"], 0), fmt_spread(f["warm_bare_us"], 0),
+                   fmt_spread(f["ratio"], 2), fmt_spread(f["wake_us"], 0)]])
+
+
+def adapter_table(results):
+    s = results["series"].get("adapters")
+    if not s or not s["discovery"]:
+        return "not run"
+    rows = [[n, s["conditions"]["lans"], fmt_found(d["found"], n), d["requests_max"],
+             fmt_spread(d["last_reply_ms"]), fmt_spread(d["search_ms"], 0),
+             fmt_spread(d["end_after_last_reply_ms"], 0)] for n, d in s["discovery"].items()]
+    return table(["cameras", "adapters", "found (worst, complete runs)", "requests sent",
+                  "request to last reply, ms", "search, ms", "end after the last reply, ms"], rows)
+
+
+def peer_table(results):
+    rows = []
+    for config, what in PEER_CONFIGS.items():
+        for n, p in results["peer"].get(config, {}).items():
+            mine = peer_finder(results, config, n)
+            rows.append([what, n, fmt_found(mine["found"], n) if mine else "-",
+                         fmt_spread(mine["search_ms"], 0) if mine else "-",
+                         fmt_found(p["found"], n), fmt_spread(p["wall_ms"], 0), p["drops_max"]])
+    return table(["onvif with", "devices", "finder found", "finder search, ms", "onvif found",
+                  "onvif probe, ms", "onvif socket drops"], rows) if rows else "not run"
+
+
+def machine_text(results):
     m = results["machine"]
-    disc, drain, enum, peer = (results[k] for k in ("discovery", "drain", "enumeration", "peer"))
-    reps = results["args"].get("reps")
-    buffer = next((d["receive_buffer"] for d in disc.values() if "receive_buffer" in d), {})
-    parts = [
-        summary_table(results),
-        "",
-        f"Measured {m['date']} on {m['cores']} cores, kernel {m['kernel']}; "
-        f"net.core.rmem_default {m['rmem_default']}, rmem_max {m['rmem_max']}, "
-        f"netdev_max_backlog {m['netdev_max_backlog']} (stock, untouched). The finder ran as uid "
-        f"{m['finder_uid']} (unprivileged: its 16 MiB receive buffer request got "
-        f"{buffer.get('granted_bytes', '-')} bytes). Bursts: {reps} "
-        f"repetition{'' if reps == 1 else 's'} each, worst for counts, median for times.",
-        "",
-        "**Burst absorption** (every camera answers one discovery at once)",
-        "",
-        table(["cameras", "camera hosts", "found (worst)", "socket drops (worst)",
-               "lost before the socket", "request to last reply, ms", "bare loop: received (worst)",
-               "bare loop: drops"],
-              [[n, d["camera_hosts"], f"{d['found_min']} of {n}", d["drops_max"],
-                d["lost_on_the_way_max"], d["last_reply_ms_median"],
-                f"{get(drain, n)['found_min']} of {n}" if get(drain, n) else "-",
-                get(drain, n)["drops_max"] if get(drain, n) else "-"]
-               for n, d in disc.items()]),
-        "",
-        "**Receive-path cost** (CPU time of the receiving thread per reply; the finder's includes "
-        "its checks and registry insert)",
-        "",
-        table(["cameras", "finder, us per reply", "finder, replies per CPU s", "bare recvmmsg, us per reply",
-               "bare, replies per CPU s", "finder / bare"],
-              [[n, f"{d['cpu_us_per_reply_median']:.2f}", f"{d['replies_per_cpu_second_median']:.0f}",
-                f"{get(drain, n)['cpu_us_per_reply_median']:.2f}" if get(drain, n) else "-",
-                f"{get(drain, n)['replies_per_cpu_second_median']:.0f}" if get(drain, n) else "-",
-                f"{d['rate_ratio_to_bare']:.2f}" if "rate_ratio_to_bare" in d else "-"]
-               for n, d in disc.items()]),
-        "",
-        "**Enumeration** (a search, then QVFGetCameraInfo for every camera. Overhead: a second "
-        "search on a new handle, each camera's first exchange paired with a bare round trip to it, "
-        "median less median; loop overhead: the first loop per camera less that median; warm: "
-        "the paired exchanges again; CPU: the same, in CPU time)",
-        "",
-        table(["cameras", "refreshed", "search, ms", "QVFGetCameraInfo loop, ms", "total, ms",
-               "beyond the 3 s window, ms", "loop, us per camera", "first exchange, median us",
-               "bare round trip, median us", "overhead, us", "loop overhead, us",
-               "overhead when warm, us", "CPU overhead, us"],
-              [[n, e["refreshed"], e["search_ms"], e["info_ms"], e["total_ms"], e["beyond_window_ms"],
-                e["exchange_us"], e.get("first_pairs", {}).get("library", {}).get("median_us"),
-                e.get("first_pairs", {}).get("bare", {}).get("median_us"), e.get("overhead_us"),
-                loop_overhead(e) if "first_pairs" in e else None,
-                e.get("warm_overhead_us"), e.get("cpu_overhead_us")]
-               for n, e in enum.items()]),
-        "",
-        "**Memory** (peak resident size after the search, less the empty process)",
-        "",
-        table(["cameras", "VmHWM empty, KB", "VmHWM after, KB", "KB per camera", "heap bytes per camera",
-               "sizeof(CLANDAPObj)"],
-              [[n, d["memory"]["hwm_empty_kb"], d["memory"]["hwm_after_kb"],
-                f"{d['kb_per_camera_max']:.2f}", f"{d['memory']['heap_bytes_per_camera']:.0f}",
-                d["memory"]["camera_object_bytes"]]
-               for n, d in disc.items() if "memory" in d]),
-    ]
-    if peer:
-        parts += [
-            "",
-            "**Beside a peer**: the onvif npm package's `Discovery.probe` against as many "
-            "WS-Discovery responders (no reply delay), on the same LAN, also unprivileged",
-            "",
-            table(["cameras", "finder found", "finder, last reply ms", "finder, search wall ms",
-                   "onvif found (worst)", "onvif, last reply ms", "onvif, wall ms", "onvif socket drops"],
-                  [[n, f"{get(disc, n)['found_min']} of {n}" if get(disc, n) else "-",
-                    get(disc, n)["last_reply_ms_median"] if get(disc, n) else None,
-                    search_wall(results, n),
-                    f"{p['found_min']} of {n}", p["last_reply_ms_median"], p["wall_ms_median"],
-                    p["drops_max"]]
-                   for n, p in peer.items()]),
-        ]
+    before = m["limits_before"]
+    return (f"{m['cores']} cores ({m['cpu']}), kernel {m['kernel']}, measured {m['date']}; the "
+            f"machine's own limits: rmem_max {before['rmem_max']}, rmem_default "
+            f"{before['rmem_default']}, netdev_max_backlog {before['netdev_max_backlog']}. The finder "
+            f"side ran as uid {m['finder_uid']} (unprivileged). {results['args'].get('reps')} "
+            f"repetition(s) of each measurement: median (range), counts as the worst and the "
+            f"complete runs.")
+
+
+def markdown(results):
+    parts = [machine_text(results), ""]
+    for name, s in results["series"].items():
+        if not s["discovery"] or name == "adapters":
+            continue
+        parts += [f"**Bursts: {s['conditions']['title']}** ({conditions_text(results, name)})", "",
+                  burst_table(results, name), ""]
+    if "adapters" in results["series"]:
+        parts += [f"**Every adapter** ({conditions_text(results, 'adapters')})", "",
+                  adapter_table(results), ""]
+    if results["enumeration"]:
+        parts += ["**Enumeration** (a search, then QVFGetCameraInfo for every camera, and the "
+                  "same loop with bare round trips, after it or before it in turn; then exchanges "
+                  "paired with a bare round trip to the same camera, alternating which goes first; "
+                  "memory as VmHWM less the empty process)", "",
+                  enumeration_table(results), ""]
+    parts += ["**First exchange of a process** (a search, one bare round trip to wake the LAN, "
+              "then the first QVFGetCameraInfo and a bare round trip, alternating which goes first "
+              "from one process to the next)", "", first_table(results), ""]
+    if results["peer"]:
+        parts += [f"**Beside a peer** ({conditions_text(results, 'peer')}): the onvif npm "
+                  f"package's Discovery.probe (5 s timeout) against as many WS-Discovery "
+                  f"responders, and the finder against as many camsim cameras answering the same "
+                  f"way", "", peer_table(results), ""]
     if results["micro"]:
-        parts += ["", "**Microbenchmarks** (Google Benchmark)", "",
+        parts += ["**Microbenchmarks** (Google Benchmark)", "",
                   table(["benchmark", "time", "items per second"],
                         [[b["name"], f"{b['real_time']:.3g} {b['time_unit']}",
                           f"{b['items_per_second']:.3g}" if b["items_per_second"] else "-"]
-                         for b in results["micro"]])]
-    parts += ["", "**Goals**", "", goals_table(results)]
+                         for b in results["micro"]]), ""]
+    parts += ["**Goals**", "", goals_table(results)]
     return "\n".join(parts) + "\n"
 
 
 def goals_table(results):
-    return table(["figure", "goal", "met"],
-                 [[f, g, "met" if ok else "**not met**"] for f, g, ok in goals(results)])
-
-
-def readme_text(results, out):
-    """The READMEs' results: the conditions, the summary table, the goals."""
-    m = results["machine"]
-    reps = results["args"].get("reps")
-    granted = next((d["receive_buffer"]["granted_bytes"] for d in results["discovery"].values()
-                    if "receive_buffer" in d), None)
-    where = os.path.relpath(out, readme_block.TOP)
-    conditions = textwrap.fill(
-        f"{m['cores']} cores, kernel {'.'.join(m['kernel'].split('.')[:2])}, "
-        f"`rmem_default` {m['rmem_default']}, `rmem_max` {m['rmem_max']} "
-        f"(the finder gets {granted / 2**20:g} MiB), {reps} repetition{'' if reps == 1 else 's'}, "
-        f"worst count and median time (`{where}/results.md` has every table; "
-        f"`{where}/growth.png` plots each figure against the number of cameras):", width=72)
-    return "\n\n".join([conditions, summary_table(results), goals_table(results)])
+    return table(["figure", "goal", "status"],
+                 [[f, g, "**not met**" if status == "not met" else status]
+                  for f, g, status in goals(results)])
 
 
 def summary_table(results):
-    """One row per size: the figures the goals are about, side by side."""
-    disc, drain, enum, peer = (results[k] for k in ("discovery", "drain", "enumeration", "peer"))
-    sizes = sorted({int(k) for k in list(disc) + list(enum) + list(peer)})
+    """One row per series and size: what the loss goals are about."""
     rows = []
-    for n in sizes:
-        d, b, e, p = get(disc, n), get(drain, n), get(enum, n), get(peer, n)
-        rows.append([
-            n,
-            f"{d['found_min']} of {n}" if d else "-",
-            d["drops_max"] if d else "-",
-            d["last_reply_ms_median"] if d else None,
-            f"{d['cpu_us_per_reply_median']:.2f} / {b['cpu_us_per_reply_median']:.2f}" if d and b else "-",
-            f"{d['rate_ratio_to_bare']:.2f}" if d and "rate_ratio_to_bare" in d else "-",
-            f"{d['kb_per_camera_max']:.2f}" if d else "-",
-            f"{e['total_ms'] / 1000:.2f}" if e else "-",
-            f"{e['overhead_us']:.1f} / {loop_overhead(e):.1f}" if e and "overhead_us" in e else "-",
-            f"{p['found_min']} of {n}" if p else "-",
-        ])
-    return table(["cameras", "found (worst)", "socket drops", "request to last reply, ms",
-                  "us per reply, finder / bare", "finder / bare rate", "KB per camera",
-                  "enumeration, s", "exchange overhead, paired / loop, us", "onvif found (worst)"],
-                 rows)
+    for name, s in results["series"].items():
+        for n, d in s["discovery"].items():
+            b = get(s["drain"], n)
+            rows.append([s["conditions"]["title"], n, fmt_found(d["found"], n),
+                         fmt_found(b["found"], n) if b else "-", d["drops_max"],
+                         fmt_spread(d["last_reply_ms"]), fmt_spread(d["cpu_us_per_reply"], 2),
+                         fmt_spread(b["cpu_us_per_reply"], 2) if b else "-"])
+    return table(["series", "cameras", "finder found (worst, complete runs)", "bare loop received",
+                  "finder socket drops", "request to last reply, ms", "finder CPU per reply, us",
+                  "bare CPU per reply, us"], rows)
 
 
-def search_wall(results, n):
-    walls = [r["search_ms"] for r in results["records"]
-             if r.get("mode") == "discovery" and r["expect"] == int(n)]
-    return median(walls)
+def readme_text(results, out):
+    """The READMEs' results: the conditions, the tables, the goals."""
+    where = os.path.relpath(out, readme_block.TOP)
+    text = [textwrap.fill(machine_text(results) + f" `{where}/results.md` has every table and the "
+                          f"microbenchmarks; `{where}/growth.png` plots the bursts.", width=72)]
+    for name in results["series"]:
+        if results["series"][name]["discovery"]:
+            text.append(textwrap.fill(f"{results['series'][name]['conditions']['title']}: "
+                                      f"{conditions_text(results, name)}.", width=72))
+    text += [summary_table(results), enumeration_table(results), first_table(results),
+             peer_table(results), goals_table(results)]
+    return "\n\n".join(text)
 
 
 # ---- plot -------------------------------------------------------------------
@@ -372,42 +603,59 @@ def nan(value):
     return "NaN" if value is None else f"{value:.6g}"
 
 
+def plotted(results):
+    """The burst series to plot: those of a single LAN with bursts."""
+    return [name for name, s in results["series"].items()
+            if s["discovery"] and s["conditions"]["lans"] == 1 and name != "peer"]
+
+
 def plot_data(results):
-    disc, drain, peer, enum = (results[k] for k in ("discovery", "drain", "peer", "enumeration"))
-    sizes = sorted({int(k) for k in list(disc) + list(drain) + list(peer)})
-    rows = ["# cameras finder_pct bare_pct onvif_pct finder_ms bare_ms onvif_ms finder_us bare_us "
-            "finder_drops bare_drops onvif_drops kb_per_camera"]
+    series = plotted(results)
+    rows = ["# cameras, then for each of " + " ".join(series) +
+            ": finder_pct bare_pct finder_ms bare_ms finder_us bare_us kb_per_camera"]
+    sizes = sorted({int(n) for s in series for n in results["series"][s]["discovery"]})
     for n in sizes:
-        d, b, p = get(disc, n), get(drain, n), get(peer, n)
-        pct = lambda s: None if not s else 100.0 * s["found_min"] / n  # noqa: E731
-        rows.append(" ".join([str(n), nan(pct(d)), nan(pct(b)), nan(pct(p)),
-                              nan(d and d["last_reply_ms_median"]), nan(b and b["last_reply_ms_median"]),
-                              nan(p and p["last_reply_ms_median"]),
-                              nan(d and d["cpu_us_per_reply_median"]), nan(b and b["cpu_us_per_reply_median"]),
-                              nan(d and d["drops_max"]), nan(b and b["drops_max"]), nan(p and p["drops_max"]),
-                              nan(d and d.get("kb_per_camera_max"))]))
-    enum_rows = ["# cameras beyond_window_ms overhead_us"]
-    for n, e in sorted((int(k), v) for k, v in enum.items()):
-        enum_rows.append(f"{n} {nan(e['beyond_window_ms'])} {nan(e.get('overhead_us'))}")
-    return "\n".join(rows) + "\n", "\n".join(enum_rows) + "\n"
+        cells = [str(n)]
+        for s in series:
+            d, b = get(results["series"][s]["discovery"], n), get(results["series"][s]["drain"], n)
+            pct = lambda x: None if not x else 100.0 * x["found"]["worst"] / n  # noqa: E731
+            med = lambda x, k: None if not x else x[k]["median"]  # noqa: E731
+            cells += [nan(pct(d)), nan(pct(b)), nan(med(d, "last_reply_ms")), nan(med(b, "last_reply_ms")),
+                      nan(med(d, "cpu_us_per_reply")), nan(med(b, "cpu_us_per_reply")),
+                      nan(d and d["kb_per_camera_max"])]
+        rows.append(" ".join(cells))
+    return "\n".join(rows) + "\n"
 
 
 def write(results, out, plot):
     out = Path(out)
     (out / "results.json").write_text(json.dumps(results, indent=2) + "\n")
     (out / "results.md").write_text(markdown(results))
-    growth, enum = plot_data(results)
-    (out / "growth.dat").write_text(growth)
-    (out / "enumeration.dat").write_text(enum)
-    if plot:
+    (out / "growth.dat").write_text(plot_data(results))
+    stale = out / "enumeration.dat"
+    stale.unlink(missing_ok=True)
+    series = plotted(results)
+    if plot and series:
         # gnuplot warns about the one-point ranges of a small run; only a
         # failure is worth showing.
-        drawn = subprocess.run(["gnuplot", "-e", f"dir='{out}'", str(HERE / "plot.gp")],
-                               capture_output=True, text=True)
+        drawn = subprocess.run(["gnuplot", "-e", f"dir='{out}'; names='{' '.join(series)}'",
+                                str(HERE / "plot.gp")], capture_output=True, text=True)
         if drawn.returncode != 0:
             sys.exit(f"bench: gnuplot failed:\n{drawn.stderr}")
-    else:
+    elif series:
         print("bench: gnuplot missing, growth.png not drawn (a full run installs it)")
+
+
+def keys_as_numbers(results):
+    """JSON keys come back as text."""
+    def numbered(table):
+        return {int(k): v for k, v in table.items()}
+    for s in results["series"].values():
+        for kind in ("discovery", "drain", "spread"):
+            s[kind] = numbered(s[kind])
+    results["enumeration"] = numbered(results["enumeration"])
+    results["peer"] = {c: numbered(t) for c, t in results["peer"].items()}
+    return results
 
 
 def main():
@@ -417,10 +665,7 @@ def main():
     readme.add_argument("--update-readme", action="store_true")
     readme.add_argument("--check-readme", action="store_true")
     args = parser.parse_args()
-    results = json.loads((args.out / "results.json").read_text())
-    # JSON keys come back as text.
-    for key in ("discovery", "drain", "enumeration", "peer"):
-        results[key] = {int(k): v for k, v in results[key].items()}
+    results = keys_as_numbers(json.loads((args.out / "results.json").read_text()))
     if args.update_readme or args.check_readme:
         sys.exit(readme_block.update_or_check("bench results", "bench/report.py",
                                               readme_text(results, args.out.resolve()),
