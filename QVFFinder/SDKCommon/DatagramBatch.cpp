@@ -25,32 +25,30 @@ int DatagramBatch::Read(int fd, bool dontWait)
     return recvmmsg(fd, messages_, kSize, dontWait ? MSG_DONTWAIT : MSG_WAITFORONE, nullptr);
 }
 
-const cmsghdr* DatagramBatch::Find(unsigned i, int level, int type) const
+bool DatagramBatch::ControlValue(unsigned i, int level, int type, void* value, size_t size) const
 {
     msghdr& header = const_cast<msghdr&>(messages_[i].msg_hdr);
     for (cmsghdr* c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c)) {
-        if (c->cmsg_level == level && c->cmsg_type == type)
-            return c;
+        if (c->cmsg_level == level && c->cmsg_type == type) {
+            std::memcpy(value, CMSG_DATA(c), size);
+            return true;
+        }
     }
-    return nullptr;
+    return false;
 }
 
 unsigned DatagramBatch::Arrival(unsigned i) const
 {
-    const cmsghdr* c = Find(i, IPPROTO_IP, IP_PKTINFO);
-    if (!c)
-        return 0;
     in_pktinfo info;
-    std::memcpy(&info, CMSG_DATA(c), sizeof info);
-    return static_cast<unsigned>(info.ipi_ifindex);
+    return ControlValue(i, IPPROTO_IP, IP_PKTINFO, &info, sizeof info)
+               ? static_cast<unsigned>(info.ipi_ifindex)
+               : 0;
 }
 
 int64_t DatagramBatch::StampNs(unsigned i) const
 {
-    const cmsghdr* c = Find(i, SOL_SOCKET, SCM_TIMESTAMPNS);
-    if (!c)
-        return 0;
     timespec stamp;
-    std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
-    return static_cast<int64_t>(stamp.tv_sec) * 1000000000LL + stamp.tv_nsec;
+    return ControlValue(i, SOL_SOCKET, SCM_TIMESTAMPNS, &stamp, sizeof stamp)
+               ? static_cast<int64_t>(stamp.tv_sec) * 1000000000LL + stamp.tv_nsec
+               : 0;
 }

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -34,7 +35,8 @@ private:
         cmsghdr header;
         unsigned char bytes[CMSG_SPACE(sizeof(in_pktinfo)) + CMSG_SPACE(sizeof(timespec))];
     };
-    const cmsghdr* Find(unsigned i, int level, int type) const;
+    // Copies the value of datagram i's control message of this kind.
+    bool ControlValue(unsigned i, int level, int type, void* value, size_t size) const;
 
     unsigned long slotSize_;
     // Only the pages that datagrams write to become resident.

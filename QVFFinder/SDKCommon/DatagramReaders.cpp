@@ -78,7 +78,7 @@ int GroupReader::Wait(const timespec& wake)
 {
     const int64_t end = MonotonicNs() + NsOf(wake);
     for (;;) {
-        if (failure_ || order_.FrontReady())
+        if (failure_ || order_.FrontReady(MonotonicNs()))
             return 1;
         if (order_.Empty()) {
             timespec wait = SpanOf(end - MonotonicNs());
@@ -144,7 +144,7 @@ ssize_t GroupReader::Next(unsigned char* into, unsigned long room, bool /*dontWa
                           unsigned char** data, sockaddr_in* sender, unsigned* arrival)
 {
     // Only what Wait made ready is handed on, so a blocking call has it too.
-    if (!order_.FrontReady()) {
+    if (!order_.FrontReady(MonotonicNs())) {
         errno = failure_ ? failure_ : EAGAIN;
         failure_ = 0;
         return -1;

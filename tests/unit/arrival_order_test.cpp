@@ -38,7 +38,7 @@ std::vector<std::string> HandedOn(ArrivalOrder& order, const std::vector<Pass>& 
                       3, r.stampNs);
         }
         order.PassDone(pass.endedNs, pass.seenEmptyNs);
-        while (order.FrontReady()) {
+        while (order.FrontReady(pass.endedNs)) {
             unsigned char bytes[64];
             sockaddr_in sender;
             unsigned arrival = 0;
@@ -67,6 +67,9 @@ TEST(ArrivalOrder, DatagramsGoOnByArrivalOnceNothingEarlierCanStillCome)
         {"a socket not seen empty since holds everything back",
          {{{{"a", 10}}, 1 * kMs, kMs / 2}, {{}, 9 * kMs, kMs / 2}},
          {}},
+        {"but not for longer than the longest hold",
+         {{{{"a", 10}}, 1 * kMs, kMs / 2}, {{}, 1 * kMs + ArrivalOrder::kLongestHoldNs, kMs / 2}},
+         {"a"}},
         {"a later pass's earlier stamp goes before those not yet handed on",
          {{{{"b", 20}}, 1 * kMs, 1 * kMs}, {{{"a", 10}}, 3 * kMs, 2 * kMs},
           {{}, 4 * kMs, 1 * kMs + kSettle}, {{}, 6 * kMs, 3 * kMs + kSettle}},
@@ -92,7 +95,7 @@ TEST(ArrivalOrder, HeldDatagramsSayWhenTheyAreReadyAndAreCutToTheRoomGiven)
 {
     ArrivalOrder order;
     EXPECT_TRUE(order.Empty());
-    EXPECT_FALSE(order.FrontReady());
+    EXPECT_FALSE(order.FrontReady(0));
     sockaddr_in sender = {};
     sender.sin_addr.s_addr = htonl(0xC000020C);
     const unsigned char bytes[] = {1, 2, 3, 4, 5, 6};
@@ -101,7 +104,7 @@ TEST(ArrivalOrder, HeldDatagramsSayWhenTheyAreReadyAndAreCutToTheRoomGiven)
     EXPECT_FALSE(order.Empty());
     EXPECT_EQ(order.FrontReadyFrom(), 3 * kMs + kSettle);
     order.PassDone(6 * kMs, 3 * kMs + kSettle);
-    ASSERT_TRUE(order.FrontReady());
+    ASSERT_TRUE(order.FrontReady(6 * kMs));
 
     unsigned char into[4] = {};
     sockaddr_in from = {};
