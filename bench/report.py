@@ -439,6 +439,10 @@ def table(header, rows):
     return "\n".join(lines)
 
 
+def plural(count, word):
+    return f"{count} {word}{'' if count == 1 else 's'}"
+
+
 def conditions_text(results, series):
     c = results["series"][series]["conditions"]
     b = c.get("receive_buffer") or {}
@@ -447,9 +451,9 @@ def conditions_text(results, series):
              f"rmem_default {c['rmem_default']}", f"netdev_max_backlog {c['netdev_max_backlog']}"]
     if granted:
         parts.append(f"the finder unprivileged: {granted} bytes per socket, "
-                     f"{b.get('sockets', 1)} socket(s)")
+                     f"{plural(b.get('sockets', 1), 'socket')}")
     parts.append(f"paced at {c['line_rate']} (1 GbE with framing)" if c["paced"] else "unpaced")
-    parts.append(f"{c['lans']} LAN(s), {c['camera_hosts']} camera host(s)")
+    parts.append(f"{plural(c['lans'], 'LAN')}, {plural(c['camera_hosts'], 'camera host')}")
     return ", ".join(parts)
 
 
@@ -523,9 +527,9 @@ def machine_text(results):
     return (f"{m['cores']} cores ({m['cpu']}), kernel {m['kernel']}, measured {m['date']}; the "
             f"machine's own limits: rmem_max {before['rmem_max']}, rmem_default "
             f"{before['rmem_default']}, netdev_max_backlog {before['netdev_max_backlog']}. The finder "
-            f"side ran as uid {m['finder_uid']} (unprivileged). {results['args'].get('reps')} "
-            f"repetition(s) of each measurement: median (range), counts as the worst and the "
-            f"complete runs.")
+            f"side ran as uid {m['finder_uid']} (unprivileged). "
+            f"{plural(results['args'].get('reps'), 'repetition')} of each measurement: median "
+            f"(range), counts as the worst and the complete runs.")
 
 
 def markdown(results):

@@ -1,5 +1,6 @@
-// One IPv4 UDP socket for one exchange: bind, broadcast, and collect what
-// comes back until an idle limit runs out.
+// One IPv4 UDP socket for one exchange (with sockets joined to it on its
+// port where a burst needs more receive buffer): bind, broadcast, and
+// collect what comes back until an idle limit runs out.
 #pragma once
 
 #include <netinet/in.h>
