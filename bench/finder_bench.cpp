@@ -143,7 +143,7 @@ json MeasureDiscovery(long expect, bool adapters)
     int64_t start = bench::MonotonicNs();
     int64_t cpuStart = bench::ThreadCpuNs();
     if (adapters)
-        manager.RefreshAdapters(CLANCamFinder::kSearchTimeMs, nullptr, &FoundLog::OnFound, &log);
+        manager.RefreshAdapters(CLANCamFinder::kSearchTimeMs, {}, &FoundLog::OnFound, &log);
     else
         manager.Refresh(CLANCamFinder::kSearchTimeMs, &FoundLog::OnFound, &log);
     int64_t cpu = bench::ThreadCpuNs() - cpuStart;
