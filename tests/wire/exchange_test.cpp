@@ -65,6 +65,54 @@ TEST_F(Exchange, RefreshOfASilentCameraSendsFourMarkedThenFourUnmarkedRequests)
     EXPECT_STREQ(info.cameraName, "Mute");
 }
 
+// The manager numbers every request it makes: each search and each
+// command that reaches a camera takes the next number, whatever its port,
+// and a call refused before that takes none. A camera that echoes any
+// number would hide a counter that stood still, so the numbers are read
+// off the requests themselves.
+TEST_F(Exchange, EverySearchAndCommandTakesTheNextSequenceNumber)
+{
+    json camera = Camera(kMac, "Counted", "192.0.2.101");
+    camera["user"] = "admin";
+    camera["password"] = "pw";
+    FindCamera(camera);
+    ASSERT_EQ(QVFSetFinderCamAuth(finder, 0, "admin", "pw"), 0);
+
+    _QVFCamInfo info;
+    uint32_t size = sizeof info;
+    EXPECT_EQ(QVFGetCameraInfo(finder, 0, &info.header, &size), 0);
+    EXPECT_EQ(QVFCommitSettings(finder, 0, nullptr, 1), 0);
+    EXPECT_EQ(QVFCommitSettings(finder, 1, nullptr, 1), -1);  // no such camera: nothing sent
+    _QVFDatetime clock;
+    size = sizeof clock;
+    EXPECT_EQ(QVFGetCameraDatetime(finder, 0, &clock.header, &size), 0);
+    EXPECT_EQ(QVFFinderVerifyAuth(finder, 0), 0);
+    char url[64];
+    short urlSize = sizeof url;
+    EXPECT_EQ(QVFQueryTilvoURL(finder, 0, url, &urlSize), 0);  // port 62977
+    ASSERT_EQ(QVFFinderSearch(finder, 0), 0);
+    ASSERT_EQ(QVFSetFinderCamAuth(finder, 0, "admin", "pw"), 0);  // a search forgets them
+    EXPECT_EQ(QVFCommitSettings(finder, 0, nullptr, 1), 0);
+
+    struct Sent {
+        int command;
+        bool search;
+    };
+    const Sent expected[] = {{0xA1, true},   {0xA1, false}, {0xC0, false}, {0xAC, false},
+                             {0xA3, false},  {0x105, false}, {0xA1, true},  {0xC0, false}};
+    const std::vector<LoggedDatagram> requests = Received();
+    ASSERT_EQ(requests.size(), std::size(expected));
+    for (size_t i = 0; i < requests.size(); ++i) {
+        const LandapView header = requests[i].header();
+        EXPECT_EQ(header.command(), expected[i].command) << "request " << i;
+        EXPECT_EQ(header.isForEveryCamera(), expected[i].search) << "request " << i;
+        if (i > 0) {
+            EXPECT_EQ(header.sequence(), uint16_t(requests[i - 1].header().sequence() + 1))
+                << "request " << i << " (command " << std::hex << header.command() << ")";
+        }
+    }
+}
+
 class ExchangeWithPeer : public Exchange {
 protected:
     int CameraHosts() const override { return 2; }
