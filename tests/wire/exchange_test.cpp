@@ -1,6 +1,7 @@
 // Directed exchanges with one camera: retries, reply rules, the refresh and
 // the supported command list, through the exported functions.
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 #include "QVFLANFinderLib.h"
@@ -10,6 +11,33 @@
 namespace {
 
 class Exchange : public FinderTest {};
+
+// The gaps between the unanswered attempts of one schedule, which start
+// at `first` in `requests`: attempt k waits 1800 ms plus 0 to 499, grown
+// by 200 to 499 ms per attempt before it, and the transport notices
+// silence once a second, so it lasts that wait rounded up to the second.
+// Five growths add at least a second, so the waits cannot stand still.
+void ExpectGrowingRetryWaits(const std::vector<LoggedDatagram>& requests, size_t first,
+                             size_t attempts)
+{
+    ASSERT_LE(first + attempts, requests.size());
+    std::vector<double> gaps;
+    for (size_t k = first; k + 1 < first + attempts; ++k)
+        gaps.push_back((requests[k + 1].timeMs - requests[k].timeMs) / 1000.0);
+    constexpr double kEarly = 0.15, kLate = 0.6;  // the machine's scheduling
+    for (size_t k = 0; k < gaps.size(); ++k) {
+        const double shortest = std::ceil((1800 + 200 * k) / 1000.0);
+        const double longest = std::ceil((2299 + 499 * k) / 1000.0);
+        EXPECT_GE(gaps[k], shortest - kEarly) << "wait of attempt " << k + 1;
+        EXPECT_LE(gaps[k], longest + kLate) << "wait of attempt " << k + 1;
+        if (k > 0) {
+            EXPECT_GE(gaps[k], gaps[k - 1] - kEarly) << "wait of attempt " << k + 1;
+        }
+        if (k >= 5) {
+            EXPECT_GE(gaps[k], gaps[k - 5] + 1 - kEarly) << "wait of attempt " << k + 1;
+        }
+    }
+}
 
 TEST_F(Exchange, SilentCameraGetsEightRequestsWithTheRetriesCountingDown)
 {
@@ -24,7 +52,9 @@ TEST_F(Exchange, SilentCameraGetsEightRequestsWithTheRetriesCountingDown)
     double took = SecondsSince(start);
     std::string printed = output.Finish();
 
-    EXPECT_EQ(DirectedRequests(0xC0).size(), 8u);
+    const std::vector<LoggedDatagram> sent = DirectedRequests(0xC0);
+    EXPECT_EQ(sent.size(), 8u);
+    ExpectGrowingRetryWaits(sent, 0, 8);
     EXPECT_EQ(CountLines(printed, "Commit Data result:  0 bytes!"), 8) << printed;
     for (int left = 6; left >= 0; --left)
         EXPECT_EQ(CountLines(printed, "Get iRet=0 != nRcvSize=38, so Retry : last iRetry=" +
@@ -57,6 +87,10 @@ TEST_F(Exchange, RefreshOfASilentCameraSendsFourMarkedThenFourUnmarkedRequests)
         EXPECT_EQ(sent[i].bytes.size(), 22u);
         EXPECT_EQ(sent[i].header().errorCode(), i < 4 ? 0x7777 : 0) << "request " << i + 1;
     }
+    // Each pass starts its waits afresh; the first pass's last wait ends
+    // where the second pass begins.
+    ExpectGrowingRetryWaits(sent, 0, 5);
+    ExpectGrowingRetryWaits(sent, 4, 4);
     for (int n = 1; n <= 3; ++n)
         EXPECT_EQ(CountLines(printed, "Retry " + std::to_string(n) + " time"), 2) << printed;
 
