@@ -18,6 +18,9 @@ class Finder:
     One thread at a time may use it, as the library says of its handles."""
 
     def __init__(self):
+        # Kept here: at interpreter exit the module's names may be gone
+        # before the finder.
+        self._destroy = library().QVFDestroyFinder
         self._handle = library().QVFCreateFinder()
         if not self._handle:
             raise MemoryError("QVFCreateFinder: no finder")
@@ -35,7 +38,7 @@ class Finder:
         """Releases the handle and its cameras; the cameras' methods then fail."""
         handle, self._handle = getattr(self, "_handle", None), None
         if handle:
-            library().QVFDestroyFinder(handle)
+            self._destroy(handle)
 
     def search(self, *, adapter=None, default_route_only=False):
         """Searches for cameras and returns them as Camera objects; an empty

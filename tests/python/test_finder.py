@@ -29,7 +29,14 @@ def test_search_lists_every_camera_with_its_adapter(lan):
         # A search through an adapter the host does not have finds nothing.
         assert finder.search(adapter="eth9") == []
         assert finder.cameras() == []
-        assert len(finder.search(default_route_only=True)) == 2
+        # The library's lines, taken by a handler instead of standard output.
+        lines = []
+        qvffinder.set_log_handler(lines.append)
+        try:
+            assert len(finder.search(default_route_only=True)) == 2
+        finally:
+            qvffinder.set_log_handler(None)
+        assert [line for line in lines if line.startswith("Real binding addr and port: 0.0.0.0, ")]
 
 
 def test_a_settings_change_is_read_back(lan):
