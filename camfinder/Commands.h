@@ -14,14 +14,22 @@
 
 class Command {
 public:
+    Command(std::string name, std::string summary)
+        : name_(std::move(name)), summary_(std::move(summary))
+    {
+    }
     virtual ~Command() = default;
-    virtual std::string Name() const = 0;
-    virtual std::string Summary() const = 0;
+    const std::string& Name() const { return name_; }
+    const std::string& Summary() const { return summary_; }
     // Adds the command's arguments and options.
     virtual void Define(CLI::App& command) = 0;
     // Checks what CLI11 cannot check alone; runs before anything is sent.
     virtual void Validate() { }
     virtual void Run(Session& session) = 0;
+
+private:
+    std::string name_;
+    std::string summary_;
 };
 
 using CommandList = std::vector<std::unique_ptr<Command>>;
@@ -40,6 +48,7 @@ struct OutputOptions {
 // A command on one camera, named by hardware address or search index.
 class CameraCommand : public Command {
 public:
+    using Command::Command;
     void Define(CLI::App& command) final;
     void Run(Session& session) final;
 
@@ -66,6 +75,9 @@ private:
 // A camera command that changes something; the camera's announced wait is
 // shown unless --no-wait.
 class ActionCommand : public CameraCommand {
+public:
+    using CameraCommand::CameraCommand;
+
 protected:
     void DefineOptions(CLI::App& command) override;
     virtual void DefineActionOptions(CLI::App&) { }

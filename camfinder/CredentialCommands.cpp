@@ -6,11 +6,7 @@ namespace {
 
 class CheckAuthCommand : public CameraCommand {
 public:
-    std::string Name() const override { return "check-auth"; }
-    std::string Summary() const override
-    {
-        return "Checks whether the camera accepts the user name and password.";
-    }
+    CheckAuthCommand() : CameraCommand("check-auth", "Checks whether the camera accepts the user name and password.") { }
 
 protected:
     void RunOn(Session& session, const Camera& camera) override
@@ -29,11 +25,7 @@ protected:
 
 class SetCredentialsCommand : public ActionCommand {
 public:
-    std::string Name() const override { return "set-credentials"; }
-    std::string Summary() const override
-    {
-        return "Gives the camera a new password, and a new user name if asked.";
-    }
+    SetCredentialsCommand() : ActionCommand("set-credentials", "Gives the camera a new password, and a new user name if asked.") { }
 
 protected:
     void DefineActionOptions(CLI::App& command) override

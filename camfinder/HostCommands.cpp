@@ -29,11 +29,7 @@ std::string AskForText(Session& session, const Camera& camera, const Operation& 
 
 class DhcpProbeCommand : public CameraCommand {
 public:
-    std::string Name() const override { return "dhcp-probe"; }
-    std::string Summary() const override
-    {
-        return "Asks the camera's network for a DHCP server (about 4 s).";
-    }
+    DhcpProbeCommand() : CameraCommand("dhcp-probe", "Asks the camera's network for a DHCP server (about 4 s).") { }
 
 protected:
     bool CarriesCredentials() const override { return false; }
@@ -53,11 +49,7 @@ protected:
 
 class FreeAddressCommand : public CameraCommand {
 public:
-    std::string Name() const override { return "free-address"; }
-    std::string Summary() const override
-    {
-        return "Suggests an address for the camera next to this host's own.";
-    }
+    FreeAddressCommand() : CameraCommand("free-address", "Suggests an address for the camera next to this host's own.") { }
 
 protected:
     bool CarriesCredentials() const override { return false; }

@@ -29,9 +29,10 @@ const Maintenance kMaintenance[] = {
 
 class MaintenanceCommand : public ActionCommand {
 public:
-    explicit MaintenanceCommand(const Maintenance& entry) : entry_(entry) { }
-    std::string Name() const override { return entry_.name; }
-    std::string Summary() const override { return entry_.summary; }
+    explicit MaintenanceCommand(const Maintenance& entry)
+        : ActionCommand(entry.name, entry.summary), entry_(entry)
+    {
+    }
 
 protected:
     void DefineActionOptions(CLI::App& command) override

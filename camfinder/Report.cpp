@@ -47,6 +47,13 @@ void Report::Add(std::string key, std::string label, Json value)
     fields_.push_back({std::move(key), std::move(label), std::move(value)});
 }
 
+void Report::Set(const std::string& key, Json value)
+{
+    for (ReportField& field : fields_)
+        if (field.key == key)
+            field.value = std::move(value);
+}
+
 void Report::SetTable(std::string key, std::vector<ReportColumn> columns)
 {
     tableKey_ = std::move(key);

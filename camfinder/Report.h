@@ -30,6 +30,8 @@ public:
     // Callers pass fields of the packed library records as values
     // (+record.field): a reference to a packed field may be misaligned.
     void Add(std::string key, std::string label, Json value);
+    // Replaces the value of the field `key`.
+    void Set(const std::string& key, Json value);
     // A table, under `key` in JSON.
     void SetTable(std::string key, std::vector<ReportColumn> columns);
     void AddRow(std::vector<Json> cells);

@@ -12,11 +12,7 @@ namespace {
 
 class SearchCommand : public Command {
 public:
-    std::string Name() const override { return "search"; }
-    std::string Summary() const override
-    {
-        return "Finds the cameras on this host's networks (3 s) and lists them.";
-    }
+    SearchCommand() : Command("search", "Finds the cameras on this host's networks (3 s) and lists them.") { }
 
     void Define(CLI::App& command) override
     {

@@ -27,11 +27,7 @@ const std::map<unsigned, const char*> kUsedBy = {
 
 class SupportedCommandsCommand : public CameraCommand {
 public:
-    std::string Name() const override { return "commands"; }
-    std::string Summary() const override
-    {
-        return "Lists the LANDAP commands the camera supports.";
-    }
+    SupportedCommandsCommand() : CameraCommand("commands", "Lists the LANDAP commands the camera supports.") { }
 
 protected:
     void RunOn(Session& session, const Camera& camera) override
