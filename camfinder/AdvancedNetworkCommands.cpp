@@ -33,6 +33,8 @@ public:
     }
 
 protected:
+    bool Lists() const override { return true; }
+
     void RunOn(Session& session, const Camera& camera) override
     {
         // The count alone would come from an old list when the camera is
@@ -53,7 +55,7 @@ protected:
                                        sizeof name - 1) == QVF_OK)
                 report.AddRow({provider, FieldText(name)});
         }
-        session.Print(report, Format());
+        Print(session, report);
     }
 };
 

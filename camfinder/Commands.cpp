@@ -6,8 +6,16 @@
 void OutputOptions::Define(CLI::App& command, bool withCsv)
 {
     CLI::Option* asJson = command.add_flag("--json", json, "print one JSON document");
-    if (withCsv)
-        command.add_flag("--csv", csv, "print CSV")->excludes(asJson);
+    if (!withCsv)
+        return;
+    CLI::Option* asCsv = command.add_flag("--csv", csv, "print CSV")->excludes(asJson);
+    command.add_flag("--crlf", crlf, "end CSV lines with CR LF, as RFC 4180 does, not LF")
+        ->needs(asCsv);
+}
+
+void OutputOptions::Print(const Session& session, const Report& report) const
+{
+    session.Print(report, Format(), crlf);
 }
 
 OutputFormat OutputOptions::Format() const
@@ -33,7 +41,7 @@ void CameraCommand::Define(CLI::App& command)
             "CAMERA"));
     if (CarriesCredentials())
         credentials_.Define(command);
-    output_.Define(command, false);
+    output_.Define(command, Lists());
     DefineOptions(command);
 }
 
@@ -52,7 +60,8 @@ Report CameraCommand::DoneReport(const Camera& camera, const std::string& senten
     Report report;
     report.SetSentence(camera.Label() + ": " + sentence + ".");
     report.Add("hardwareAddress", "Hardware address", camera.mac);
-    report.Add("done", "Done", sentence);
+    report.Add("action", "Action", Name());
+    report.Add("done", "Done", true);
     report.Add("resultValue", "Result value", +result.resultValue);
     report.Add("waitTime", "Wait (ms)", +result.waitTime);
     return report;

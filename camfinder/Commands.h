@@ -36,13 +36,15 @@ using CommandList = std::vector<std::unique_ptr<Command>>;
 
 CommandList AllCommands();
 
-// --json and --csv.
+// --json, and --csv with --crlf for commands that list.
 struct OutputOptions {
     bool json = false;
     bool csv = false;
+    bool crlf = false;
 
     void Define(CLI::App& command, bool withCsv);
     OutputFormat Format() const;
+    void Print(const Session& session, const Report& report) const;
 };
 
 // A command on one camera, named by hardware address or search index.
@@ -55,14 +57,20 @@ public:
 protected:
     // Requests that carry credentials get --user and --password-file.
     virtual bool CarriesCredentials() const { return true; }
+    // Commands that list a table also print CSV.
+    virtual bool Lists() const { return false; }
     virtual void DefineOptions(CLI::App&) { }
     // Asks for what the command needs from the user before the search.
     virtual void Prepare() { }
     virtual void RunOn(Session& session, const Camera& camera) = 0;
 
     OutputFormat Format() const { return output_.Format(); }
+    void Print(const Session& session, const Report& report) const
+    {
+        output_.Print(session, report);
+    }
     // The report of a command that did something: a sentence in text form,
-    // the camera's result words in JSON.
+    // the command and the camera's result words in JSON.
     Report DoneReport(const Camera& camera, const std::string& sentence,
                       const _QVFFinderResult& result) const;
 
@@ -89,7 +97,9 @@ private:
 
 // Registration of each feature's commands.
 void AddSearchCommands(CommandList& list);
+void AddWatchCommands(CommandList& list);
 void AddBasicCommands(CommandList& list);
+void AddNetworkCommands(CommandList& list);
 void AddCredentialCommands(CommandList& list);
 void AddMaintenanceCommands(CommandList& list);
 void AddDatetimeCommands(CommandList& list);

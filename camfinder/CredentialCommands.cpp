@@ -19,7 +19,7 @@ protected:
         report.SetSentence(camera.Label() + ": the camera accepts the credentials.");
         report.Add("hardwareAddress", "Hardware address", camera.mac);
         report.Add("accepted", "Accepted", true);
-        session.Print(report, Format());
+        Print(session, report);
     }
 };
 
@@ -55,13 +55,12 @@ protected:
                                               newUser_.empty() ? nullptr : newUser_.c_str(),
                                               newPassword_.Text().c_str(), out, 1);
             });
-        session.Print(DoneReport(camera,
+        Print(session, DoneReport(camera,
                                  newUser_.empty()
                                      ? "password changed; give the new one from now on"
                                      : "user name and password changed; give the new ones "
                                        "from now on",
-                                 result),
-                      Format());
+                                 result));
     }
 
 private:

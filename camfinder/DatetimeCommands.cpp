@@ -54,7 +54,7 @@ protected:
         Report report =
             DoneReport(camera, "clock set to " + LocalTimeText(datetime.clockTime), result);
         report.Add("clockTime", "Clock (s since 1970)", +datetime.clockTime);
-        session.Print(report, Format());
+        Print(session, report);
     }
 
 private:

@@ -135,9 +135,6 @@ Field<Record> ComputedField(std::string key, std::string label,
     return field;
 }
 
-// Keys are shown only when asked for, like a password would be.
-Json KeyShown(const std::string& key, bool show);
-
 // The values given for a table's options on one command line.
 template <typename Record> class FieldOptions {
 public:
@@ -172,6 +169,16 @@ public:
     }
 
     const std::string& Text(const std::string& key) const { return texts_.at(key); }
+
+    // Field key -> text of every option given.
+    std::map<std::string, std::string> GivenValues() const
+    {
+        std::map<std::string, std::string> values;
+        for (const auto& entry : options_)
+            if (entry.second->count() > 0)
+                values[entry.first] = texts_.at(entry.first);
+        return values;
+    }
 
     // A field the command line changed, with the text it gave.
     struct Change {
@@ -226,16 +233,24 @@ private:
     std::map<std::string, CLI::Option*> options_;
 };
 
-// Adds every field of the table to `report`; secrets only as KeyShown says.
+// Adds every field of the table to `report`. A secret not asked for is null
+// in JSON, says in text that it is set, and has a "<key>_set" beside it.
 template <typename Record>
 void ReportFields(Report& report, const std::vector<Field<Record>>& fields, const Record& record,
                   bool showSecrets = false)
 {
     for (const Field<Record>& field : fields) {
         Json value = field.value(record);
-        if (field.Secret())
-            value = KeyShown(value.get<std::string>(), showSecrets);
-        report.Add(field.key, field.label, std::move(value));
+        if (!field.Secret()) {
+            report.Add(field.key, field.label, std::move(value));
+            continue;
+        }
+        const bool set = !value.get<std::string>().empty();
+        if (set && !showSecrets)
+            report.AddShown(field.key, field.label, nullptr, "(set; --show-keys shows it)");
+        else
+            report.Add(field.key, field.label, std::move(value));
+        report.AddData(field.key + "_set", set);
     }
 }
 

@@ -43,7 +43,7 @@ protected:
         report.SetSentence("A DHCP server answers at " + server + ".");
         report.Add("hardwareAddress", "Hardware address", camera.mac);
         report.Add("server", "DHCP server", server);
-        session.Print(report, Format());
+        Print(session, report);
     }
 };
 
@@ -79,7 +79,7 @@ protected:
         report.Add("hardwareAddress", "Hardware address", camera.mac);
         report.Add("address", "Suggested address", address);
         report.Add("usedBy", "Used by", usedBy);
-        session.Print(report, Format());
+        Print(session, report);
     }
 };
 

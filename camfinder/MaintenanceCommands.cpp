@@ -50,7 +50,7 @@ protected:
             camera, {entry_.doing}, NoWait(), [&](QVFFinderHandle finder, _QVFFinderResult* out) {
                 return entry_.call(finder, camera.index, out, 1);
             });
-        session.Print(DoneReport(camera, entry_.done, result), Format());
+        Print(session, DoneReport(camera, entry_.done, result));
     }
 
 private:

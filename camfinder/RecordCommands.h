@@ -88,7 +88,7 @@ protected:
         Report report;
         report.Add("hardwareAddress", "Hardware address", camera.mac);
         ReportFields(report, spec_.fields, record, showKeys_);
-        session.Print(report, Format());
+        Print(session, report);
     }
 
 private:
@@ -169,7 +169,7 @@ protected:
                                                    sizeof record, out, 1);
                               });
         explicit_bzero(&record, sizeof record);
-        session.Print(DoneReport(camera, spec_.done, result), Format());
+        Print(session, DoneReport(camera, spec_.done, result));
     }
 
 private:

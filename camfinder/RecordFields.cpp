@@ -21,13 +21,6 @@ CLI::Validator OnOff()
     return CLI::IsMember({"on", "off"}, CLI::ignore_case);
 }
 
-Json KeyShown(const std::string& key, bool show)
-{
-    if (show)
-        return key;
-    return key.empty() ? "" : "(set; --show-keys shows it)";
-}
-
 const std::vector<Field<_QVFCamInfo>>& CameraInfoFields()
 {
     using R = _QVFCamInfo;

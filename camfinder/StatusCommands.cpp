@@ -28,7 +28,7 @@ protected:
         Report report;
         report.Add("hardwareAddress", "Hardware address", camera.mac);
         report.Add("url", "Tilvo URL", std::string(url.data(), strnlen(url.data(), url.size())));
-        session.Print(report, Format());
+        Print(session, report);
     }
 };
 
@@ -60,7 +60,7 @@ protected:
         report.Add("procState0", "Process state 0", state[0]);
         report.Add("procState1", "Process state 1", state[1]);
         report.Add("procState2", "Process state 2", state[2]);
-        session.Print(report, Format());
+        Print(session, report);
     }
 };
 
@@ -85,8 +85,7 @@ protected:
             NoWait(), [&](QVFFinderHandle finder, _QVFFinderResult* out) {
                 return QVFEnableTilvo(finder, camera.index, on ? 1 : 0, out, 1);
             });
-        session.Print(DoneReport(camera, on ? "Tilvo switched on" : "Tilvo switched off", result),
-                      Format());
+        Print(session, DoneReport(camera, on ? "Tilvo switched on" : "Tilvo switched off", result));
     }
 
 private:

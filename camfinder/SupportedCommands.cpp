@@ -30,6 +30,8 @@ public:
     SupportedCommandsCommand() : CameraCommand("commands", "Lists the LANDAP commands the camera supports.") { }
 
 protected:
+    bool Lists() const override { return true; }
+
     void RunOn(Session& session, const Camera& camera) override
     {
         // Cameras list at most 128 codes.
@@ -47,7 +49,7 @@ protected:
             auto used = kUsedBy.find(codes[i]);
             report.AddRow({codes[i], hex, used == kUsedBy.end() ? "" : used->second});
         }
-        session.Print(report, Format());
+        Print(session, report);
     }
 };
 

@@ -9,6 +9,8 @@ public:
     SiteSurveyCommand() : ActionCommand("site-survey", "Has the camera survey the wireless networks around it and lists them.") { }
 
 protected:
+    bool Lists() const override { return true; }
+
     void DefineActionOptions(CLI::App& command) override
     {
         command.add_flag("--no-start", noStart_,
@@ -42,7 +44,7 @@ protected:
         Report report;
         report.Add("hardwareAddress", "Hardware address", camera.mac);
         ReportTable(report, "stations", StationFields(), stations);
-        session.Print(report, Format());
+        Print(session, report);
     }
 
 private:
