@@ -24,7 +24,8 @@ CsvTable ParseCsv(const std::string& text, const std::string& name)
     auto endRecord = [&] {
         if (!(record.empty() && !cellStarted && cell.empty()))
             endCell();
-        if (!(record.size() == 1 && record[0].empty())) {  // blank lines are skipped
+        const bool blank = record.empty() || (record.size() == 1 && record[0].empty());
+        if (!blank) {
             records.push_back(record);
             starts.push_back(recordLine);
         }

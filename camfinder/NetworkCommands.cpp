@@ -129,10 +129,9 @@ public:
                      ->type_name("FIRST-LAST")
                      ->excludes("--ip")
                      ->excludes("--name");
-        model_ = command.add_option("--model,-m", selection_.model,
-                                    "with --range: only cameras whose model starts so, or "
-                                    "matches it as a glob (any case)")
-                     ->needs(range_);
+        selection_.Define(command);
+        command.get_option("--model")->needs(range_);
+        command.get_option("--sort")->needs(range_);
         batch_.Define(command, range_);
     }
 
@@ -223,7 +222,6 @@ private:
     bool noWait_ = false;
     bool force_ = false;
     CLI::Option* range_ = nullptr;
-    CLI::Option* model_ = nullptr;
     std::string rangeText_;
     std::pair<uint32_t, uint32_t> range_value_{};
     SelectionOptions selection_;
