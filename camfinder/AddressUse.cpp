@@ -29,6 +29,7 @@ private:
 AddressUse::AddressUse(const std::vector<Camera>& searched)
 {
     sources_.push_back(std::make_unique<SearchedCameras>(searched));
+    // The link check (ARP) from the library goes here, as one more source.
 }
 
 std::optional<std::string> AddressUse::HolderOf(const std::string& address,

@@ -23,6 +23,8 @@ public:
     void Run(Session& session) override
     {
         const int count = session.SearchOnce();
+        // The adapter a camera was found on would be one more column here,
+        // once the library tells it.
         const auto fields = Pick(CameraInfoFields(), {"name", "model", "hardwareAddress",
                                                       "address", "mask", "gateway", "webPort",
                                                       "dhcp"});

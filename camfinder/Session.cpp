@@ -38,6 +38,8 @@ Session::~Session()
     QVFDestroyFinder(finder_);
 }
 
+// Every adapter the library searches on today; a choice of adapter
+// (--interface) would be given to the library here once it takes one.
 int Session::SearchOnce()
 {
     int answered;
