@@ -29,16 +29,7 @@ void CameraCommand::Define(CLI::App& command)
         .add_option("CAMERA", cameraText_,
                     "hardware address (like 00:00:5e:00:53:01) or index in the search")
         ->required()
-        ->check(CLI::Validator(
-            [](std::string& text) {
-                try {
-                    ParseCameraSelector(text);
-                    return std::string();
-                } catch (const Failure& failure) {
-                    return std::string(failure.what());
-                }
-            },
-            "CAMERA"));
+        ->check(CameraArgument());
     if (CarriesCredentials())
         credentials_.Define(command);
     output_.Define(command, Lists());

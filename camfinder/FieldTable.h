@@ -59,13 +59,25 @@ template <typename Record> struct Field {
 };
 
 // Builders of the usual kinds of field.
-template <typename Record, size_t N>
-Field<Record> TextField(std::string key, std::string label, char (Record::*member)[N])
+// A field shown as `value` gives it; the other builders add how it is set.
+template <typename Record>
+Field<Record> ComputedField(std::string key, std::string label,
+                            std::function<Json(const Record&)> value)
 {
     Field<Record> field;
     field.key = std::move(key);
     field.label = std::move(label);
-    field.value = [member](const Record& record) { return Json(FieldText(record.*member)); };
+    field.value = std::move(value);
+    return field;
+}
+
+template <typename Record, size_t N>
+Field<Record> TextField(std::string key, std::string label, char (Record::*member)[N])
+{
+    Field<Record> field = ComputedField<Record>(std::move(key), std::move(label),
+                                                [member](const Record& record) {
+                                                    return Json(FieldText(record.*member));
+                                                });
     field.put = [member](Record& record, const std::string& text) {
         PutText(record.*member, text);
     };
@@ -75,10 +87,10 @@ Field<Record> TextField(std::string key, std::string label, char (Record::*membe
 template <typename Record, typename T>
 Field<Record> NumberField(std::string key, std::string label, T Record::*member)
 {
-    Field<Record> field;
-    field.key = std::move(key);
-    field.label = std::move(label);
-    field.value = [member](const Record& record) { return Json(+LoadField(record, member)); };
+    Field<Record> field = ComputedField<Record>(std::move(key), std::move(label),
+                                                [member](const Record& record) {
+                                                    return Json(+LoadField(record, member));
+                                                });
     field.typeName = "INT";
     field.put = [member](Record& record, const std::string& text) {
         long value = 0;
@@ -103,10 +115,10 @@ Field<Record> RangeField(std::string key, std::string label, T Record::*member,
 template <typename Record, typename T>
 Field<Record> SwitchField(std::string key, std::string label, T Record::*member)
 {
-    Field<Record> field;
-    field.key = std::move(key);
-    field.label = std::move(label);
-    field.value = [member](const Record& record) { return Json(LoadField(record, member) != 0); };
+    Field<Record> field = ComputedField<Record>(std::move(key), std::move(label),
+                                                [member](const Record& record) {
+                                                    return Json(LoadField(record, member) != 0);
+                                                });
     field.put = [member](Record& record, const std::string& text) {
         StoreField(record, member, static_cast<T>(text == "on" ? 1 : 0));
     };
@@ -124,16 +136,6 @@ Field<Record> SecretField(std::string key, std::string label, char (Record::*mem
     return field;
 }
 
-template <typename Record>
-Field<Record> ComputedField(std::string key, std::string label,
-                            std::function<Json(const Record&)> value)
-{
-    Field<Record> field;
-    field.key = std::move(key);
-    field.label = std::move(label);
-    field.value = std::move(value);
-    return field;
-}
 
 // The values given for a table's options on one command line.
 template <typename Record> class FieldOptions {

@@ -107,16 +107,7 @@ public:
             .add_option("CAMERA", cameraTexts_,
                         "hardware address (like 00:00:5e:00:53:01) or index in the search; "
                         "with --range any number, or none for every camera")
-            ->check(CLI::Validator(
-                [](std::string& text) {
-                    try {
-                        ParseCameraSelector(text);
-                        return std::string();
-                    } catch (const Failure& failure) {
-                        return std::string(failure.what());
-                    }
-                },
-                "CAMERA"));
+            ->check(CameraArgument());
         credentials_.Define(command);
         output_.Define(command, false);
         command.add_flag("--no-wait", noWait_,

@@ -119,3 +119,17 @@ CLI::Validator CameraName()
     // The camera keeps 64 bytes; one stays for the terminator.
     return TextOfAtMost(63);
 }
+
+CLI::Validator CameraArgument()
+{
+    return CLI::Validator(
+        [](std::string& text) {
+            try {
+                ParseCameraSelector(text);
+                return std::string();
+            } catch (const Failure& failure) {
+                return std::string(failure.what());
+            }
+        },
+        "CAMERA");
+}
