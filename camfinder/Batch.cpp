@@ -53,7 +53,7 @@ BatchOutcome Send(QVFFinderHandle finder, const BatchJob& job, const Credentials
 BatchOutcome Refused(const BatchJob& job)
 {
     BatchOutcome outcome;
-    outcome.kind = job.change.Empty() ? BatchOutcome::Unchanged : BatchOutcome::Failed;
+    outcome.kind = job.refusal.empty() ? BatchOutcome::Unchanged : BatchOutcome::Failed;
     outcome.status = job.refusalStatus;
     outcome.message = job.refusal;
     return outcome;

@@ -189,17 +189,15 @@ private:
             while (next <= range_value_.second &&
                    use.HolderOf(AddressText(static_cast<uint32_t>(next)), camera.mac))
                 ++next;
-            auto values = fields_.GivenValues();
             if (next > range_value_.second) {
                 job.refusal = camera.Label() + ": no free address left in " + rangeText_ +
                               "; nothing was sent to it.";
-                values.clear();
-                values["address"] = "";
             } else {
+                auto values = fields_.GivenValues();
                 values["address"] = AddressText(static_cast<uint32_t>(next++));
                 use.Claim(values["address"], camera);
+                job.change = PlanNetworkChange(camera.info, values);
             }
-            job.change = PlanNetworkChange(camera.info, values);
             jobs.push_back(std::move(job));
         }
         const auto outcomes = batch_.dryRun ? DryRun(jobs) : workers.Run(jobs, credentials);
