@@ -27,6 +27,7 @@ void AddBasicCommands(CommandList& list)
     list.push_back(std::make_unique<InfoCommand>());
     AddShowCommand<_QVFCamNetwork>(
         list, {"network", "Shows the camera's address settings.",
-               {{"reading the network settings", false}, Getter<_QVFCamNetwork>(QVFGetCameraNetwork)},
+               {{"reading the network settings", false},
+                Getter<_QVFCamNetwork>(QVFGetCameraNetwork)},
                NetworkFields()});
 }

@@ -6,7 +6,11 @@ namespace {
 
 class CheckAuthCommand : public CameraCommand {
 public:
-    CheckAuthCommand() : CameraCommand("check-auth", "Checks whether the camera accepts the user name and password.") { }
+    CheckAuthCommand()
+        : CameraCommand("check-auth",
+                        "Checks whether the camera accepts the user name and password.")
+    {
+    }
 
 protected:
     void RunOn(Session& session, const Camera& camera) override
@@ -25,7 +29,11 @@ protected:
 
 class SetCredentialsCommand : public ActionCommand {
 public:
-    SetCredentialsCommand() : ActionCommand("set-credentials", "Gives the camera a new password, and a new user name if asked.") { }
+    SetCredentialsCommand()
+        : ActionCommand("set-credentials",
+                        "Gives the camera a new password, and a new user name if asked.")
+    {
+    }
 
 protected:
     void DefineActionOptions(CLI::App& command) override

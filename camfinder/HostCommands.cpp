@@ -29,7 +29,10 @@ std::string AskForText(Session& session, const Camera& camera, const Operation& 
 
 class DhcpProbeCommand : public CameraCommand {
 public:
-    DhcpProbeCommand() : CameraCommand("dhcp-probe", "Asks the camera's network for a DHCP server (about 4 s).") { }
+    DhcpProbeCommand()
+        : CameraCommand("dhcp-probe", "Asks the camera's network for a DHCP server (about 4 s).")
+    {
+    }
 
 protected:
     bool CarriesCredentials() const override { return false; }
@@ -49,7 +52,11 @@ protected:
 
 class FreeAddressCommand : public CameraCommand {
 public:
-    FreeAddressCommand() : CameraCommand("free-address", "Suggests an address for the camera next to this host's own.") { }
+    FreeAddressCommand()
+        : CameraCommand("free-address",
+                        "Suggests an address for the camera next to this host's own.")
+    {
+    }
 
 protected:
     bool CarriesCredentials() const override { return false; }

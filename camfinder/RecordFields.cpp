@@ -25,7 +25,8 @@ const std::vector<Field<_QVFCamInfo>>& CameraInfoFields()
 {
     using R = _QVFCamInfo;
     static const std::vector<Field<R>> fields = {
-        TextField("name", "Name", &R::cameraName).Option("--name", "the camera's name", CameraName()),
+        TextField("name", "Name", &R::cameraName)
+            .Option("--name", "the camera's name", CameraName()),
         TextField("model", "Model", &R::modelName),
         ComputedField<R>("hardwareAddress", "Hardware address",
                          [](const R& info) {

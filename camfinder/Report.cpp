@@ -27,11 +27,15 @@ std::string Printable(const std::string& text)
             continue;
         }
         // A whole UTF-8 sequence stays, unless it is a C1 control character.
-        const size_t length = byte >= 0xf0 && byte < 0xf5 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc2 ? 2 : 0;
+        const size_t length = byte >= 0xf0 && byte < 0xf5 ? 4
+                              : byte >= 0xe0             ? 3
+                              : byte >= 0xc2             ? 2
+                                                         : 0;
         bool whole = length > 0 && byte < 0xf5 && i + length <= text.size();
         for (size_t k = 1; whole && k < length; ++k)
             whole = (static_cast<unsigned char>(text[i + k]) & 0xc0) == 0x80;
-        const bool control = whole && byte == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0;
+        const bool control =
+            whole && byte == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0;
         if (!whole || control) {
             escape(byte);
             ++i;

@@ -5,7 +5,10 @@ namespace {
 
 class TilvoUrlCommand : public CameraCommand {
 public:
-    TilvoUrlCommand() : CameraCommand("tilvo-url", "Shows the URL of the camera's Tilvo service.") { }
+    TilvoUrlCommand()
+        : CameraCommand("tilvo-url", "Shows the URL of the camera's Tilvo service.")
+    {
+    }
 
 protected:
     void RunOn(Session& session, const Camera& camera) override
@@ -34,7 +37,11 @@ protected:
 
 class TilvoStateCommand : public CameraCommand {
 public:
-    TilvoStateCommand() : CameraCommand("tilvo-state", "Shows whether the camera's Tilvo service is on, and its process state.") { }
+    TilvoStateCommand()
+        : CameraCommand("tilvo-state",
+                        "Shows whether the camera's Tilvo service is on, and its process state.")
+    {
+    }
 
 protected:
     // Both queries go without credentials.
@@ -66,7 +73,10 @@ protected:
 
 class TilvoSwitchCommand : public ActionCommand {
 public:
-    TilvoSwitchCommand() : ActionCommand("tilvo-switch", "Switches the camera's Tilvo service on or off.") { }
+    TilvoSwitchCommand()
+        : ActionCommand("tilvo-switch", "Switches the camera's Tilvo service on or off.")
+    {
+    }
 
 protected:
     void DefineActionOptions(CLI::App& command) override
@@ -98,7 +108,8 @@ void AddStatusCommands(CommandList& list)
 {
     AddShowCommand<_QVFCamNetworkStatus>(
         list, {"network-status", "Shows the camera's network status.",
-               {{"reading the network status"}, Getter<_QVFCamNetworkStatus>(QVFQueryNetworkStatus)},
+               {{"reading the network status"},
+                Getter<_QVFCamNetworkStatus>(QVFQueryNetworkStatus)},
                NetworkStatusFields()});
     list.push_back(std::make_unique<TilvoUrlCommand>());
     list.push_back(std::make_unique<TilvoStateCommand>());

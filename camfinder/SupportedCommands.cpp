@@ -27,7 +27,10 @@ const std::map<unsigned, const char*> kUsedBy = {
 
 class SupportedCommandsCommand : public CameraCommand {
 public:
-    SupportedCommandsCommand() : CameraCommand("commands", "Lists the LANDAP commands the camera supports.") { }
+    SupportedCommandsCommand()
+        : CameraCommand("commands", "Lists the LANDAP commands the camera supports.")
+    {
+    }
 
 protected:
     bool Lists() const override { return true; }

@@ -6,7 +6,11 @@ namespace {
 
 class SiteSurveyCommand : public ActionCommand {
 public:
-    SiteSurveyCommand() : ActionCommand("site-survey", "Has the camera survey the wireless networks around it and lists them.") { }
+    SiteSurveyCommand()
+        : ActionCommand("site-survey",
+                        "Has the camera survey the wireless networks around it and lists them.")
+    {
+    }
 
 protected:
     bool Lists() const override { return true; }

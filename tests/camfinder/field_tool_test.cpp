@@ -145,10 +145,14 @@ TEST_F(FieldTool, HostileNameIsEscapedAndCommandLinesAreForgiving)
     auto info = Launch({"info", "00005E005301"});
     auto table = Launch({"search"});
     auto asJson = Launch({"info", "--json", "00-00-5E-00-53-01"});
-    auto providers = Launch({"ddns-providers", "0", "--csv", "--user", "admin"}, {"", kCredentials});
-    auto codes = Launch({"commands", "0", "--csv", "--crlf", "--user", "admin"}, {"", kCredentials});
-    auto survey = Launch({"--verbose", "site-survey", "--csv", "--no-start", "--user", "admin", "0"},
-                        {"", kCredentials});
+    auto providers =
+        Launch({"ddns-providers", "0", "--csv", "--user", "admin"}, {"", kCredentials});
+    auto codes =
+        Launch({"commands", "0", "--csv", "--crlf", "--user", "admin"}, {"", kCredentials});
+    // Options before the camera, and the tool's own after the command.
+    auto survey = Launch(
+        {"site-survey", "--verbose", "--csv", "--no-start", "--user", "admin", "0"},
+        {"", kCredentials});
     auto emptyPassword =
         Launch({"set-credentials", "0", "--user", "admin"},
               {"", {{"CAMFINDER_PASSWORD", kPassword}, {"CAMFINDER_NEW_PASSWORD", ""}}});
