@@ -76,9 +76,10 @@ Failure ExplainResult(int code, const FailureContext& context)
                         CredentialAdvice(context));
     case QVF_ERR_AUTH_LOCKED:
         return Sentence(ExitStatus::BadCredentials, context,
-                        "the camera turned the credentials down and asked not to be asked again "
-                        "(error code 4)",
-                        "Wait before the next attempt. " + CredentialAdvice(context));
+                        "the camera has locked itself after too many wrong passwords and takes "
+                        "none now (error code 4)",
+                        "Nothing more was sent. Wait, or restart the camera, before the next "
+                        "attempt; each wrong one counts again. " + CredentialAdvice(context));
     case QVF_ERR_NOTHING:
         return NothingToReport(context);
     case QVF_ERR_NULL_POINTER:

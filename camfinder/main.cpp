@@ -6,6 +6,7 @@
 
 #include "Commands.h"
 #include "Credentials.h"
+#include "Report.h"
 #include "ExitStatus.h"
 #include "Session.h"
 #include "ToolOutput.h"
@@ -59,8 +60,13 @@ int main(int argc, char** argv)
                 return true;
         return false;
     };
-    if (argc > 1 && argv[1][0] != '-' && !isCommand(argv[1])) {
-        std::fprintf(stderr, "camfinder: '%s' is not a command. %s\n", argv[1], kMoreHelp);
+    if (argc == 1) {
+        std::fputs(app.help().c_str(), stderr);
+        return static_cast<int>(ExitStatus::Usage);
+    }
+    if (argv[1][0] != '-' && !isCommand(argv[1])) {
+        std::fprintf(stderr, "camfinder: '%s' is not a command. %s\n", Printable(argv[1]).c_str(),
+                     kMoreHelp);
         return static_cast<int>(ExitStatus::Usage);
     }
     try {
@@ -84,7 +90,7 @@ int main(int argc, char** argv)
         Session session(output.Results());
         chosen->Run(session);
     } catch (const Failure& failure) {
-        std::fprintf(stderr, "camfinder: %s\n", failure.what());
+        std::fprintf(stderr, "camfinder: %s\n", Printable(failure.what()).c_str());
         return static_cast<int>(failure.status());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "camfinder: %s\n", error.what());
