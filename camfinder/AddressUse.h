@@ -21,9 +21,16 @@ public:
 
 class AddressUse {
 public:
-    // Every source camfinder has: the cameras that answered this run's
-    // search. A check of the link itself belongs here too, as one more source.
+    // The cameras that answered this run's search; the link once asked.
     explicit AddressUse(const std::vector<Camera>& searched);
+
+    // Asks the link of `camera`'s network who holds these addresses (all at
+    // once, about a second; at most kMostAskedOfTheLink), so that HolderOf
+    // knows the hosts that answered too. Addresses a camera of the search
+    // reports are left to that camera.
+    void AskTheLink(const Session& session, const Camera& camera,
+                    const std::vector<std::string>& addresses);
+    static constexpr size_t kMostAskedOfTheLink = 256;
 
     std::optional<std::string> HolderOf(const std::string& address,
                                         const std::string& except) const;
@@ -36,5 +43,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<AddressSource>> sources_;
+    std::vector<Camera> searched_;
+    std::map<std::string, bool> linkAnswers_;  // address: a host answered for it
     std::map<std::string, Camera> claimed_;
 };

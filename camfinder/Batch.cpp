@@ -76,11 +76,12 @@ BatchWorkers::~BatchWorkers()
         QVFDestroyFinder(finder);
 }
 
-void BatchWorkers::SearchAlongside(const std::function<void()>& search)
+void BatchWorkers::SearchAlongside(const std::vector<std::string>& adapters,
+                                   const std::function<void()>& search)
 {
     std::vector<std::thread> searches;
     for (QVFFinderHandle finder : handles_)
-        searches.emplace_back([finder] { QVFFinderSearch(finder, 0); });
+        searches.emplace_back([finder, &adapters] { SearchAdapters(finder, adapters); });
     try {
         search();
     } catch (...) {

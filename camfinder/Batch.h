@@ -40,7 +40,8 @@ public:
     BatchWorkers& operator=(const BatchWorkers&) = delete;
 
     // Runs `search` (the run's own) while the workers search.
-    void SearchAlongside(const std::function<void()>& search);
+    void SearchAlongside(const std::vector<std::string>& adapters,
+                         const std::function<void()>& search);
     // Sends every job not refused; one outcome per job, in their order.
     std::vector<BatchOutcome> Run(const std::vector<BatchJob>& jobs,
                                   const Credentials& credentials);

@@ -30,7 +30,8 @@ std::string AskForText(Session& session, const Camera& camera, const Operation& 
 class DhcpProbeCommand : public CameraCommand {
 public:
     DhcpProbeCommand()
-        : CameraCommand("dhcp-probe", "Asks the camera's network for a DHCP server (about 4 s).")
+        : CameraCommand("dhcp-probe",
+                        "Asks the camera's network for a DHCP server (about 4 s; needs root).")
     {
     }
 

@@ -144,8 +144,13 @@ public:
             return RunRange(session, credentials);
         const Camera camera = session.Resolve(ParseCameraSelector(cameraTexts_[0]), credentials);
         const NetworkChange change = PlanNetworkChange(camera.info, fields_.GivenValues());
-        if (fields_.Given("address") && !force_)
-            AddressUse(session.Discovered()).Refuse(FieldText(change.record.ipAddress), camera);
+        if (fields_.Given("address") && !force_) {
+            const std::string address = FieldText(change.record.ipAddress);
+            AddressUse use(session.Discovered());
+            if (address != FieldText(camera.info.ipAddress))
+                use.AskTheLink(session, camera, {address});
+            use.Refuse(address, camera);
+        }
 
         _QVFCamInfo record = change.record;
         _QVFFinderResult result =
@@ -173,7 +178,7 @@ private:
     void RunRange(Session& session, const Credentials& credentials)
     {
         BatchWorkers workers(batch_.Workers(kDefaultWorkers));
-        workers.SearchAlongside([&] { session.Search(); });
+        workers.SearchAlongside(session.Adapters(), [&] { session.Search(); });
         const std::vector<Camera> searched = session.Discovered();
         const std::vector<Camera> cameras = selection_.Apply(Named(searched, cameraTexts_));
         if (cameras.empty())
@@ -181,6 +186,11 @@ private:
                                                     " camera(s) answered, none of the model '" +
                                                     selection_.model + "'.");
         AddressUse use(searched);
+        std::vector<std::string> range;
+        for (uint64_t a = range_value_.first;
+             a <= range_value_.second && range.size() < AddressUse::kMostAskedOfTheLink; ++a)
+            range.push_back(AddressText(static_cast<uint32_t>(a)));
+        use.AskTheLink(session, cameras.front(), range);
         std::vector<BatchJob> jobs;
         uint64_t next = range_value_.first;
         for (const Camera& camera : cameras) {
@@ -259,9 +269,10 @@ public:
         const std::vector<Row> rows = ReadRows();
         const Credentials credentials = credentials_.Read();
         BatchWorkers workers(batch_.Workers(rows.size()));
-        workers.SearchAlongside([&] { session.Search(); });
+        workers.SearchAlongside(session.Adapters(), [&] { session.Search(); });
         const std::vector<Camera> searched = session.Discovered();
         AddressUse use(searched);
+        AskTheLinkForNewAddresses(session, searched, rows, use);
         std::vector<BatchJob> jobs;
         for (const Row& row : rows) {
             BatchJob job;
@@ -301,6 +312,26 @@ private:
         std::string name;
         std::map<std::string, std::string> values;  // field key -> new value
     };
+
+    // The new addresses asked of each camera's network, all of a network at once.
+    static void AskTheLinkForNewAddresses(const Session& session,
+                                          const std::vector<Camera>& searched,
+                                          const std::vector<Row>& rows, AddressUse& use)
+    {
+        std::map<std::string, std::pair<Camera, std::vector<std::string>>> byAdapter;
+        for (const Row& row : rows) {
+            auto camera = std::find_if(searched.begin(), searched.end(),
+                                       [&](const Camera& c) { return c.mac == row.mac; });
+            auto address = row.values.find("address");
+            if (camera == searched.end() || address == row.values.end())
+                continue;
+            auto& group = byAdapter.try_emplace(camera->adapter, *camera, std::vector<std::string>{})
+                              .first->second;
+            group.second.push_back(address->second);
+        }
+        for (auto& [adapter, group] : byAdapter)
+            use.AskTheLink(session, group.first, group.second);
+    }
 
     // Every row checked before anything is sent.
     std::vector<Row> ReadRows() const

@@ -35,7 +35,8 @@ Failure NothingToReport(const FailureContext& context)
     case Responder::FreeAddress:
         return Sentence(ExitStatus::NoAnswer, context,
                         "no address can be suggested: the interface the camera was found on has "
-                        "no address, or its mask leaves no room for another host",
+                        "no address, its mask leaves no room for another host, or every address "
+                        "near this host's own is held",
                         "Choose an address by hand");
     case Responder::Camera:
         break;
@@ -49,8 +50,13 @@ Failure ExplainResult(int code, const FailureContext& context)
 {
     switch (code) {
     case QVF_ERR_FAILED:
-        if (context.responder == Responder::DhcpServer ||
-            context.responder == Responder::FreeAddress)
+        if (context.responder == Responder::DhcpServer)
+            return Sentence(ExitStatus::Failed, context,
+                            "the probe could not listen on the DHCP client port 68, or could not "
+                            "send its request",
+                            "The port is for root (or a program with the capability "
+                            "CAP_NET_BIND_SERVICE): run camfinder with sudo; -v shows why");
+        if (context.responder == Responder::FreeAddress)
             return Sentence(ExitStatus::Failed, context,
                             "the interface the camera was found on is not known",
                             "Search again and retry");

@@ -23,8 +23,6 @@ public:
     void Run(Session& session) override
     {
         const int count = session.SearchOnce();
-        // The adapter a camera was found on would be one more column here,
-        // once the library tells it.
         const auto fields = Pick(CameraInfoFields(), {"name", "model", "hardwareAddress",
                                                       "address", "mask", "gateway", "webPort",
                                                       "dhcp"});
@@ -32,6 +30,7 @@ public:
         std::vector<ReportColumn> columns = {{"index", "Index"}};
         for (const auto& field : fields)
             columns.push_back({field.key, field.label});
+        columns.push_back({"adapter", "Adapter"});
         report.SetTable("cameras", columns);
         const std::vector<Camera> cameras = selection_.Apply(session.Discovered());
         for (const Camera& camera : cameras) {
@@ -39,6 +38,7 @@ public:
             for (const auto& field : fields)
                 row.push_back(field.key == "hardwareAddress" ? Json(camera.mac)
                                                              : field.value(camera.info));
+            row.push_back(camera.adapter);
             report.AddRow(std::move(row));
         }
         // Scripts get an empty list as well as the exit status.

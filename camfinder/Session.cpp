@@ -27,7 +27,18 @@ std::string Camera::Label() const
     return "camera " + mac + (name.empty() ? std::string() : " (" + name + ")");
 }
 
-Session::Session(FILE* results) : results_(results), finder_(QVFCreateFinder())
+int SearchAdapters(QVFFinderHandle finder, const std::vector<std::string>& adapters)
+{
+    if (adapters.empty())
+        return QVFFinderSearchAdapters(finder);
+    std::vector<const char*> names;
+    for (const std::string& adapter : adapters)
+        names.push_back(adapter.c_str());
+    return QVFFinderSearchAdapterList(finder, names.data(), static_cast<int>(names.size()));
+}
+
+Session::Session(FILE* results, std::vector<std::string> adapters)
+    : results_(results), adapters_(std::move(adapters)), finder_(QVFCreateFinder())
 {
     if (!finder_)
         throw Failure(ExitStatus::Failed, "the finder library could not start (out of memory?)");
@@ -45,18 +56,68 @@ int Session::SearchOnce()
     int answered;
     {
         Progress progress("Searching for cameras");
-        answered = QVFFinderSearch(finder_, 0);
+        answered = SearchAdapters(finder_, adapters_);
     }
     credentialsChecked_.clear();  // a search renumbers the cameras
     return answered == QVF_OK ? std::max(0, QVFGetCameraNum(finder_)) : 0;
 }
 
+namespace {
+
+const char* WhyLeftOut(int searched)
+{
+    switch (searched) {
+    case QVF_ADAPTER_NOT_UP:
+        return "not up";
+    case QVF_ADAPTER_NO_CARRIER:
+        return "no cable or link";
+    case QVF_ADAPTER_NO_ADDRESS:
+        return "no IPv4 address";
+    case QVF_ADAPTER_SEND_FAILED:
+        return "the request could not be sent";
+    default:
+        return nullptr;
+    }
+}
+
+std::string Listed(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    return text;
+}
+
+}  // namespace
+
 Failure Session::NoCameraAnswered() const
 {
+    // Which adapters the search went out of, and which it left out and why.
+    std::vector<std::string> searched, leftOut, all;
+    for (int i = 0; i < QVFGetAdapterNum(finder_); ++i) {
+        _QVFAdapterInfo adapter;
+        if (QVFGetAdapterInfo(finder_, i, &adapter) != QVF_OK)
+            continue;
+        const std::string name = FieldText(adapter.name);
+        all.push_back(name);
+        if (adapter.searched == QVF_ADAPTER_SEARCHED)
+            searched.push_back(name + " (" + FieldText(adapter.ipAddress) + ")");
+        else if (const char* why = WhyLeftOut(adapter.searched))
+            leftOut.push_back(name + " (" + why + ")");
+    }
+    for (const std::string& named : adapters_)
+        if (std::find(all.begin(), all.end(), named) == all.end())
+            leftOut.push_back(named + " (no such adapter here)");
+    const std::string omitted = leftOut.empty() ? "" : "; left out: " + Listed(leftOut);
+    if (searched.empty())
+        return Failure(ExitStatus::NoAnswer,
+                       "No adapter of this host could be searched" + omitted +
+                           ". Connect the cable to the cameras' network, or give the adapter an "
+                           "address (any will do: cameras are found by broadcast).");
     return Failure(ExitStatus::NoAnswer,
-                   "No camera answered the search. Check that the cameras are switched on and "
-                   "connected to this host's network segment; they are found by broadcast "
-                   "whatever their addresses.");
+                   "No camera answered the search on " + Listed(searched) + omitted +
+                       ". Check that the cameras are switched on and connected to one of these "
+                       "networks; they are found by broadcast whatever their addresses.");
 }
 
 int Session::Search()
@@ -82,6 +143,9 @@ std::vector<Camera> Session::Discovered() const
         // answers come from.
         camera.mac = FormatHardwareAddress(mac.addr);
         camera.name = FieldText(camera.info.cameraName);
+        _QVFAdapterInfo adapter;
+        if (QVFGetCameraAdapter(finder_, index, &adapter) == QVF_OK)
+            camera.adapter = FieldText(adapter.name);
         cameras.push_back(camera);
     }
     return cameras;

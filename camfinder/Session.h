@@ -21,6 +21,7 @@ struct Camera {
     int index = -1;
     std::string mac;  // "00:00:5e:00:53:01"
     std::string name;
+    std::string adapter;  // the host's adapter its answer came in on, "eth0"
     std::string argument;  // as the command line named it
     bool credentialsGiven = false;
     _QVFCamInfo info{};
@@ -38,17 +39,22 @@ struct Operation {
     bool failureIsSilence = false;
 };
 
+// The discovery out of every adapter of the host, or of those named.
+int SearchAdapters(QVFFinderHandle finder, const std::vector<std::string>& adapters);
+
 class Session {
 public:
-    explicit Session(FILE* results);
+    // `adapters`: the ones to search (--interface); none: every adapter.
+    Session(FILE* results, std::vector<std::string> adapters);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     QVFFinderHandle Handle() const { return finder_; }
+    const std::vector<std::string>& Adapters() const { return adapters_; }
 
-    // The 3-second discovery. Returns the number of cameras; throws when
-    // none answered.
+    // The 3-second discovery, out of every adapter or those named. Returns
+    // the number of cameras; throws when none answered.
     int Search();
     // The same without throwing: 0 when none answered.
     int SearchOnce();
@@ -86,6 +92,7 @@ private:
     void CheckCredentialsOnce(const Camera& camera, const Operation& operation);
 
     FILE* results_;
+    std::vector<std::string> adapters_;
     QVFFinderHandle finder_;
     std::set<int> credentialsChecked_;
 };

@@ -41,6 +41,10 @@ int main(int argc, char** argv)
     app.fallthrough();
     bool verbose = false;
     app.add_flag("--verbose,-v", verbose, "show the library's own diagnostics on standard error");
+    std::vector<std::string> adapters;
+    app.add_option("--interface", adapters,
+                   "search only this adapter of the host (repeatable); default: every adapter")
+        ->type_name("NAME");
     std::string passwordTrap;
     RefusePasswordArguments(app, passwordTrap);
     app.footer(std::string("\n") + kExitStatuses + "\nSee camfinder(1) for more.");
@@ -87,7 +91,7 @@ int main(int argc, char** argv)
         CheckNoPasswordArgument(app);
         chosen->Validate();
         ToolOutput output(verbose);
-        Session session(output.Results());
+        Session session(output.Results(), adapters);
         chosen->Run(session);
     } catch (const Failure& failure) {
         std::fprintf(stderr, "camfinder: %s\n", Printable(failure.what()).c_str());

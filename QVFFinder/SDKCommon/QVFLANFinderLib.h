@@ -159,8 +159,8 @@ QVF_EXPORT int QVFDHCPDiscover(QVFFinderHandle finder, int index, char* server, 
  * host address after the host's own, round the subnet, that is neither
  * the network's nor the broadcast address, nor the host's own or its
  * gateway's, nor held by a listed camera, and that no host on the link
- * answers for (each address tried costs up to a second when free, at
- * most 16 are tried). -7 when there is none. */
+ * answers for (the first 16 such candidates are asked of the link at
+ * once, which takes up to a second). -7 when there is none. */
 QVF_EXPORT int QVFGetFreeIP(QVFFinderHandle finder, int index, char* address, short* size);
 
 /* ---- Every network of the host ----
@@ -178,6 +178,10 @@ QVF_EXPORT int QVFFinderSearchAdapters(QVFFinderHandle finder);
 /* The same out of the one adapter named (such as "eth1"); -3 for a null
  * name, -1 when it is not there, cannot be searched or nothing answered. */
 QVF_EXPORT int QVFFinderSearchAdapter(QVFFinderHandle finder, const char* adapterName);
+/* The same out of the `count` adapters named; -3 when the list, or a name
+ * in it, is null, or count is not positive. */
+QVF_EXPORT int QVFFinderSearchAdapterList(QVFFinderHandle finder, const char* const* adapterNames,
+                                          int count);
 /* The host's adapters as the last search read them, and how it used each:
  * index 0 to QVFGetAdapterNum() - 1. */
 QVF_EXPORT int QVFGetAdapterNum(QVFFinderHandle finder);
@@ -192,6 +196,12 @@ QVF_EXPORT int QVFGetCameraAdapter(QVFFinderHandle finder, int index, _QVFAdapte
  * camera not listed or a text that is no IPv4 address. */
 QVF_EXPORT int QVFCheckAddress(QVFFinderHandle finder, int index, const char* address,
                                int* holder);
+/* The same for `count` addresses at once, into holders[0..count-1]: the
+ * link is asked for all of them together, so they cost the second of one.
+ * -3 when a pointer, or an address in the list, is null, or count is not
+ * positive. */
+QVF_EXPORT int QVFCheckAddresses(QVFFinderHandle finder, int index,
+                                 const char* const* addresses, int count, int* holders);
 
 /* ---- Beyond the camera commands: the library's own lines, its version ----
  * These functions sit beside the commands and change none of them. */

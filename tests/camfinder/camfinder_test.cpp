@@ -417,11 +417,15 @@ TEST_F(Camfinder, SearchPrintsATableAndCsv)
     ProcessResult csv = Run({"search", "--csv"});
     ASSERT_EQ(csv.status, 0) << csv.err;
     EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
-              "index,name,model,hardwareAddress,address,mask,gateway,webPort,dhcp");
+              "index,name,model,hardwareAddress,address,mask,gateway,webPort,dhcp,adapter");
     EXPECT_EQ(csv.out.find('\r'), std::string::npos) << "LF unless asked for CR LF";
     EXPECT_NE(csv.out.find(",\"Yard, west\",CamSim,00:00:5e:00:53:02,198.51.100.7,"),
               std::string::npos)
         << csv.out;
+    // Each camera with the adapter it answered on.
+    EXPECT_NE(csv.out.find(",80,false,eth0\n"), std::string::npos) << csv.out;
+    ExpectContains(json::array({{{"adapter", "eth0"}}, {{"adapter", "eth0"}}}),
+                   RunJson({"search", "--json"})["cameras"]);
 }
 
 TEST_F(Camfinder, AnnouncedWaitIsWaitedUnlessNoWait)
@@ -566,7 +570,7 @@ const ErrorCase kErrors[] = {
      {{"faults", {{"silent", true}}}},
      {"search"},
      4,
-     "No camera answered the search.",
+     "No camera answered the search on eth0 (192.0.2.1).",
      ErrorCase::Anything},
     {"CameraRefuses",
      {{"commands", {{"0xC0", {{"errorCode", 1}}}}}},
