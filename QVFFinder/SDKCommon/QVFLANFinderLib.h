@@ -61,6 +61,13 @@ QVF_EXPORT int QVFFinderSearchAdapters(QVFFinderHandle finder);
  * adapter is not there, cannot be searched or nothing answered.
  * Blocks: until 3 seconds pass without a new camera; a minute at most. */
 QVF_EXPORT int QVFFinderSearchAdapter(QVFFinderHandle finder, const char* adapterName);
+/* The same out of the `count` adapters named.
+ * Returns: 0 when anything answered; -3 when the list, or a name in it, is
+ * null, or count is not positive; -1 when none of them could be searched
+ * or nothing answered.
+ * Blocks: until 3 seconds pass without a new camera; a minute at most. */
+QVF_EXPORT int QVFFinderSearchAdapterList(QVFFinderHandle finder, const char* const* adapterNames,
+                                          int count);
 /* The host's adapters as the last search read them, and how it used each
  * (the searched field of _QVFAdapterInfo): adapter 0 to
  * QVFGetAdapterNum() - 1.
@@ -336,11 +343,12 @@ QVF_EXPORT int QVFDHCPDiscover(QVFFinderHandle finder, int index, char* server, 
  * host address after the host's own, round the subnet, that is neither
  * the network's nor the broadcast address, nor the host's own or its
  * gateway's, nor held by a listed camera, and that no host on the link
- * answers for.
+ * answers for. The first 16 such candidates are asked of the link at
+ * once.
  * Returns: 0 with the address in address; -7 with *size 0 when there is
  * none; -4 with *size set when the text does not fit (nothing written); -3
  * for a null address or size; -1.
- * Blocks: up to a second for each free address it tries, 16 at most. */
+ * Blocks: up to a second while it asks the link. */
 QVF_EXPORT int QVFGetFreeIP(QVFFinderHandle finder, int index, char* address, short* size);
 /* Who holds `address` (dotted text) on the network of the camera's adapter:
  * *holder is QVF_ADDRESS_FREE, QVF_ADDRESS_CAMERA (a listed camera reports
@@ -350,6 +358,14 @@ QVF_EXPORT int QVFGetFreeIP(QVFFinderHandle finder, int index, char* address, sh
  * Blocks: up to a second while it asks the link. */
 QVF_EXPORT int QVFCheckAddress(QVFFinderHandle finder, int index, const char* address,
                                int* holder);
+/* The same for `count` addresses at once, into holders[0..count-1]: the
+ * link is asked for all of them together, so they cost the second of one.
+ * Returns: 0 with every holder set; -3 when a pointer, or an address in
+ * the list, is null, or count is not positive; -1 for a camera not listed
+ * or a text that is no IPv4 address.
+ * Blocks: up to a second while it asks the link. */
+QVF_EXPORT int QVFCheckAddresses(QVFFinderHandle finder, int index,
+                                 const char* const* addresses, int count, int* holders);
 
 /* ---- The library's own lines, its version, its result texts (qvffinder(3)) ----
  * These functions sit beside the commands and change none of them. */

@@ -256,6 +256,13 @@ class Camera:
         self._call("QVFCheckAddress", address.encode(), ctypes.byref(holder))
         return values.AddressHolder(holder.value)
 
+    def check_addresses(self, *, addresses):
+        """The same for several addresses at once, asked of the link together."""
+        texts = (ctypes.c_char_p * len(addresses))(*(a.encode() for a in addresses))
+        holders = (ctypes.c_int * len(addresses))()
+        self._call("QVFCheckAddresses", texts, len(addresses), holders)
+        return [values.AddressHolder(h) for h in holders]
+
     # ---- one library call ----
 
     def _index(self, function):

@@ -40,15 +40,18 @@ class Finder:
         if handle:
             self._destroy(handle)
 
-    def search(self, *, adapter=None, default_route_only=False):
+    def search(self, *, adapter=None, adapters=None, default_route_only=False):
         """Searches for cameras and returns them as Camera objects; an empty
         list when none answered. By default every adapter of the host is
-        searched; `adapter` names one (such as "eth1"), and
-        `default_route_only` searches as QVFFinderSearch does. Takes 3
+        searched; `adapter` names one (such as "eth1"), `adapters` several,
+        and `default_route_only` searches as QVFFinderSearch does. Takes 3
         seconds or more (see qvffinder-search(3))."""
         lib, handle = library(), self._live_handle()
         if adapter is not None:
             code = lib.QVFFinderSearchAdapter(handle, adapter.encode())
+        elif adapters is not None:
+            names = (ctypes.c_char_p * len(adapters))(*(name.encode() for name in adapters))
+            code = lib.QVFFinderSearchAdapterList(handle, names, len(adapters))
         elif default_route_only:
             code = lib.QVFFinderSearch(handle, 0)
         else:

@@ -29,6 +29,12 @@ def test_search_lists_every_camera_with_its_adapter(lan):
         # A search through an adapter the host does not have finds nothing.
         assert finder.search(adapter="eth9") == []
         assert finder.cameras() == []
+        assert len(finder.search(adapters=["eth9", "eth0"])) == 2
+        # The camera host answers for its own address, 192.0.2.11.
+        holders = finder.cameras()[0].check_addresses(
+            addresses=["192.0.2.101", "192.0.2.11", "192.0.2.200"])
+        assert holders == [qvffinder.AddressHolder.CAMERA, qvffinder.AddressHolder.HOST,
+                           qvffinder.AddressHolder.FREE]
         # The library's lines, taken by a handler instead of standard output.
         lines = []
         qvffinder.set_log_handler(lines.append)
