@@ -16,7 +16,9 @@ constexpr const char* kPage = R"(<!DOCTYPE html>
 <body>
   <div class="wizard">
     <nav class="steps" aria-label="Steps">
-      <div class="brand"><img src="orvane://wizard/img/logo.svg" alt=""><span>Orvane<small>Setup Wizard</small></span></div>
+      <div class="brand">
+        <img src="orvane://wizard/img/logo.svg" alt=""><span>Orvane<small>Setup Wizard</small></span>
+      </div>
     </nav>
     <main>
       <div class="content">

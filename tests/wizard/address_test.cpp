@@ -56,7 +56,8 @@ TEST_P(CameraReach, FromTheAddressAndTheAdaptersNetwork)
 {
     const std::optional<HostNetwork> host =
         GetParam().adapterKnown ? std::optional<HostNetwork>(HostNetwork{0xC0000201, 0xFFFFFF00}) : std::nullopt;
-    EXPECT_EQ(ReachName(ReachOf(GetParam().camera, host, GetParam().sharedWithCamera)), ReachName(GetParam().reach));
+    EXPECT_EQ(ReachName(ReachOf(GetParam().camera, host, GetParam().sharedWithCamera)),
+              ReachName(GetParam().reach));
 }
 
 // The host is 192.0.2.1/24.

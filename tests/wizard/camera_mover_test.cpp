@@ -84,13 +84,15 @@ TEST_F(Move, ProbeOffersTheDhcpServerTheFreeAddressAndTheAdaptersSettings)
 {
     finder.dhcpServer = "198.51.100.254";
     finder.freeAddress = "198.51.100.201";
-    EXPECT_EQ(mover.ProbeNetwork(kMac),
-              (PageCall{"CompleteProbe",
-                        {"ok", "198.51.100.254", "198.51.100.201", "255.255.255.0", "198.51.100.254", "198.51.100.53"}}));
+    EXPECT_EQ(
+        mover.ProbeNetwork(kMac),
+        (PageCall{"CompleteProbe",
+                  {"ok", "198.51.100.254", "198.51.100.201", "255.255.255.0", "198.51.100.254", "198.51.100.53"}}));
     finder.dhcpServer.clear();
     finder.freeAddress.clear();
     finder.adapter = FakeAdapter("eth1", "198.51.100.200", "255.255.0.0", "");
-    EXPECT_EQ(mover.ProbeNetwork(kMac), (PageCall{"CompleteProbe", {"ok", "", "", "255.255.0.0", "", "198.51.100.53"}}));
+    EXPECT_EQ(mover.ProbeNetwork(kMac),
+              (PageCall{"CompleteProbe", {"ok", "", "", "255.255.0.0", "", "198.51.100.53"}}));
 }
 
 TEST_F(Move, ByDhcpSendsTheCameraItsOwnSettingsWithDhcpOn)

@@ -87,7 +87,8 @@ TEST_F(Jobs, RunOneAtATimeInOrderWithOneResultEach)
         });
     }
     loop.RunUntil(4);
-    EXPECT_EQ(delivered, (std::vector<PageCall>{{"Done", {"0"}}, {"Done", {"1"}}, {"Done", {"2"}}, {"Done", {"3"}}}));
+    EXPECT_EQ(delivered,
+              (std::vector<PageCall>{{"Done", {"0"}}, {"Done", {"1"}}, {"Done", {"2"}}, {"Done", {"3"}}}));
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(most, 1);
 }

@@ -45,7 +45,10 @@ json BoxedCamera(int restartMs, const std::string& ip = "203.0.113.50")
 // A camera the host reaches, listed after the one fresh from the box.
 json FrontDoor()
 {
-    return {{"mac", "00:00:5e:00:53:01"}, {"model", "QV-100"}, {"name", "Front door"}, {"ip", "192.0.2.11"},
+    return {{"mac", "00:00:5e:00:53:01"},
+            {"model", "QV-100"},
+            {"name", "Front door"},
+            {"ip", "192.0.2.11"},
             {"faults", {{"discovery", {{"delayMs", 300}}}}}};
 }
 
@@ -73,12 +76,28 @@ bool OnPage(const json& screen, const std::string& page)
 constexpr const char* kGateway = "192.0.2.254";
 constexpr const char* kNameServer = "192.0.2.53";
 
-// The wizard, reading a resolver configuration of the test's own.
+// The wizard, reading a resolver configuration of the test's own, with the
+// library's lines shown.
 WizardOptions Options()
 {
     WizardOptions options;
     options.resolverConfig = std::string("nameserver 127.0.0.53\nnameserver ") + kNameServer + "\n";
+    options.environment = {"G_MESSAGES_DEBUG=QVFFinder"};
     return options;
+}
+
+// The password went to the wizard in its one call and nowhere else: not
+// into a page's location or anything the page showed, not into the
+// wizard's output or the library's lines; neither as it is nor as the
+// Base64 the requests carry.
+void ExpectThePasswordNowhere(const WizardRun& wizard)
+{
+    const std::string base64 = "ZGVtby1wYXNzd29yZA";  // of kPassword, its padding left off
+    std::string seen = wizard.Output() + wizard.Errors();
+    for (const std::string& url : wizard.OpenedURLs()) seen += url + "\n";
+    for (const json& screen : wizard.Reports("screen")) seen += screen.dump() + "\n";
+    EXPECT_EQ(seen.find(kPassword), std::string::npos);
+    EXPECT_EQ(seen.find(base64), std::string::npos);
 }
 
 class MoveFlow : public ::testing::Test {
@@ -89,9 +108,9 @@ protected:
     json ToTheChoice(const WizardRun& wizard, const Person& person, const std::string& shotPrefix)
     {
         person.FindWindow();
-        wizard.WaitForScreen("is the welcome page",
-                             [](const json& s) { return OnPage(s, "1_Install.html") && FocusedButton(s) == "Next"; },
-                             20s);
+        wizard.WaitForScreen(
+            "is the welcome page",
+            [](const json& s) { return OnPage(s, "1_Install.html") && FocusedButton(s) == "Next"; }, 20s);
         person.Keys({"Return"});
         wizard.WaitForScreen("is the search page", [](const json& s) {
             return OnPage(s, "2_Search.html") && Field(s, "model") == "QV-100";
@@ -101,12 +120,11 @@ protected:
         const json found = wizard.WaitForScreen(
             "lists two cameras", [](const json& s) { return s.at("cameras").size() == 2; }, 20s);
         if (!found.is_object()) return nullptr;
-        EXPECT_EQ(found.at("cameras")[0],
-                  (json{{"name", "Fresh from the box"},
-                        {"title", "Fresh from the box"},
-                        {"ip", "203.0.113.50"},
-                        {"reason", "on another network: 203.0.113.50"},
-                        {"action", "Move to my network"}}));
+        EXPECT_EQ(found.at("cameras")[0], (json{{"name", "Fresh from the box"},
+                                                {"title", "Fresh from the box"},
+                                                {"ip", "203.0.113.50"},
+                                                {"reason", "on another network: 203.0.113.50"},
+                                                {"action", "Move to my network"}}));
         EXPECT_EQ(found.at("cameras")[1].at("action"), "Open web page");
         EXPECT_EQ(found.at("cameras")[1].at("reason"), "");
         EXPECT_EQ(FocusedButton(found), "Move to my network");
@@ -117,10 +135,12 @@ protected:
             return OnPage(s, "2_Move.html") && Shows(s, kMoveTitle) && !s.at("fields").empty() &&
                    s.at("fields")[0].at("focused") == true;
         });
-        EXPECT_TRUE(Shows(signIn, "Fresh from the box is on another network: 203.0.113.50. The wizard can give "
-                                  "it an address on this computer's network."))
+        EXPECT_TRUE(Shows(signIn,
+                          "Fresh from the box is on another network: 203.0.113.50. The wizard can give "
+                          "it an address on this computer's network."))
             << signIn.dump(2);
-        EXPECT_EQ(Buttons(signIn), (std::vector<std::string>{"About", "Continue", "Back to the camera list", "Cancel"}));
+        EXPECT_EQ(Buttons(signIn),
+                  (std::vector<std::string>{"About", "Continue", "Back to the camera list", "Cancel"}));
         person.Shot(shotPrefix + "-sign-in");
         person.Type("admin");
         person.Keys({"Tab"});
@@ -157,8 +177,19 @@ protected:
         });
         EXPECT_EQ(wizard.BrowserURLs(), std::vector<std::string>{"http://" + address + "/"});
     }
-
 };
+
+// The choice's fixed address: the free one after the finder's own, with the
+// adapter's mask and gateway and the resolver's name server; the button to
+// move the camera has the focus.
+void ExpectTheProposedAddress(const json& choice)
+{
+    EXPECT_EQ(Field(choice, "address"), "192.0.2.2");
+    EXPECT_EQ(Field(choice, "mask"), "255.255.255.0");
+    EXPECT_EQ(Field(choice, "gateway"), kGateway);
+    EXPECT_EQ(Field(choice, "dns"), kNameServer);
+    EXPECT_EQ(FocusedButton(choice), "Move camera");
+}
 
 // The datagrams camsim on `host` received with `command`, once there is one.
 std::vector<LoggedDatagram> WaitForCommand(const VirtualLan& lan, int host, uint16_t command)
@@ -189,7 +220,8 @@ _LANDAP_Basic_Set BasicSettings(const LoggedDatagram& request)
 std::string Dotted(const InAddr4& address)
 {
     const uint8_t* b = address.bytes;
-    return std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." + std::to_string(b[3]);
+    return std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." +
+           std::to_string(b[3]);
 }
 
 TEST_F(MoveFlow, ByDhcpThenItsPageOpensFromTheKeyboard)
@@ -198,11 +230,12 @@ TEST_F(MoveFlow, ByDhcpThenItsPageOpensFromTheKeyboard)
     ASSERT_EQ(lan.exec("f", std::string("ip route replace default via ") + kGateway + " dev eth0").status, 0);
     // dnsmasq on c2 keeps 192.0.2.120 for the camera.
     const ScratchFolder dhcp("wizard-dnsmasq");
-    const ProcessResult dnsmasq = lan.exec(
-        "c2", "dnsmasq --conf-file=/dev/null --port=0 --interface=eth0 --bind-interfaces "
-              "--dhcp-range=192.0.2.100,192.0.2.150,255.255.255.0 --dhcp-host=" +
-                  std::string(kBoxedMac) + ",192.0.2.120 --dhcp-leasefile=" + dhcp.Path() +
-                  "/leases --pid-file=" + dhcp.Path() + "/pid");
+    const ProcessResult dnsmasq =
+        lan.exec("c2",
+                 "dnsmasq --conf-file=/dev/null --port=0 --interface=eth0 --bind-interfaces "
+                 "--dhcp-range=192.0.2.100,192.0.2.150,255.255.255.0 --dhcp-host=" +
+                     std::string(kBoxedMac) + ",192.0.2.120 --dhcp-leasefile=" + dhcp.Path() +
+                     "/leases --pid-file=" + dhcp.Path() + "/pid");
     ASSERT_EQ(dnsmasq.status, 0) << dnsmasq.out;
     lan.startCamsim(1, Config(json::array({FrontDoor()})));
     lan.startCamsim(2, Config(json::array({BoxedCamera(3000)})));
@@ -213,14 +246,10 @@ TEST_F(MoveFlow, ByDhcpThenItsPageOpensFromTheKeyboard)
     const json choice = ToTheChoice(wizard, person, "move-dhcp-1");
     ASSERT_TRUE(choice.is_object());
     EXPECT_EQ(Field(choice, "how-dhcp"), true);
-    EXPECT_TRUE(Shows(choice, "Your network's DHCP server (192.0.2.12) gives the camera an address."))
+    EXPECT_TRUE(Shows(choice, "The DHCP server at 192.0.2.12 gives the camera an address."))
         << choice.dump(2);
     // The fixed address is there too, proposed, for who wants it.
-    EXPECT_EQ(Field(choice, "address"), "192.0.2.2");
-    EXPECT_EQ(Field(choice, "mask"), "255.255.255.0");
-    EXPECT_EQ(Field(choice, "gateway"), kGateway);
-    EXPECT_EQ(Field(choice, "dns"), kNameServer);
-    EXPECT_EQ(FocusedButton(choice), "Move camera");
+    ExpectTheProposedAddress(choice);
     person.Shot("move-dhcp-2-choice");
     person.Keys({"Return"});
 
@@ -235,6 +264,7 @@ TEST_F(MoveFlow, ByDhcpThenItsPageOpensFromTheKeyboard)
     lan.startCamsim(2, Config(json::array({BoxedCamera(3000, "192.0.2.120")})));
 
     ToItsPage(wizard, person, "192.0.2.120", "move-dhcp-3");
+    ExpectThePasswordNowhere(wizard);
 }
 
 TEST_F(MoveFlow, ToAFixedAddressThenItsPageOpensFromTheKeyboard)
@@ -249,16 +279,13 @@ TEST_F(MoveFlow, ToAFixedAddressThenItsPageOpensFromTheKeyboard)
     const json choice = ToTheChoice(wizard, person, "move-fixed-1");
     ASSERT_TRUE(choice.is_object());
     // No DHCP server answered: only the fixed address, proposed.
-    EXPECT_TRUE(Shows(choice, "No DHCP server answered on your network. Proposed: a free address on this "
-                              "computer's network."))
+    EXPECT_TRUE(Shows(choice,
+                      "No DHCP server answered on your network. Proposed: a free address on this "
+                      "computer's network."))
         << choice.dump(2);
     EXPECT_EQ(Field(choice, "how-dhcp"), nullptr);
     EXPECT_EQ(Field(choice, "how-fixed"), true);
-    EXPECT_EQ(Field(choice, "address"), "192.0.2.2");
-    EXPECT_EQ(Field(choice, "mask"), "255.255.255.0");
-    EXPECT_EQ(Field(choice, "gateway"), kGateway);
-    EXPECT_EQ(Field(choice, "dns"), kNameServer);
-    EXPECT_EQ(FocusedButton(choice), "Move camera");
+    ExpectTheProposedAddress(choice);
     person.Shot("move-fixed-2-choice");
     person.Keys({"Return"});
 
@@ -274,6 +301,46 @@ TEST_F(MoveFlow, ToAFixedAddressThenItsPageOpensFromTheKeyboard)
     EXPECT_EQ(std::string(sent.cameraName), "Fresh from the box");
 
     ToItsPage(wizard, person, "192.0.2.2", "move-fixed-3");
+    ExpectThePasswordNowhere(wizard);
+}
+
+// The move's calls, with values they do not take, reach no camera and get
+// no answer; the one good call gets its one answer.
+TEST(MoveBridge, CallsWithValuesTheyDoNotTakeReachNoCamera)
+{
+    VirtualLan lan(1);
+    lan.startCamsim(1, Config(json::array({BoxedCamera(0)})));
+    TestPages pages(std::string("const password = ") + json(kPassword).dump() + ";\n" + R"js(
+        const mac = "00005E005304";
+        const answers = [];
+        for (const name of ["CompleteVerify", "CompleteProbe", "CompleteMove", "CompleteFind"])
+          window[name] = (...args) => {
+            answers.push([name, ...args]);
+            if (name === "CompleteVerify" && args[0] === "ok") report("answers", answers);
+          };
+        CompleteSearch = () => {
+          FinderObj.VerifyCamera_User_Password_(mac, "admin", 42);
+          FinderObj.VerifyCamera_User_Password_(mac, "u".repeat(49), password);
+          FinderObj.VerifyCamera_User_Password_(mac, "admin", password.repeat(5));
+          FinderObj.VerifyCamera_User_Password_("00:00:5E:00:53:04", "admin", password);
+          FinderObj.VerifyCamera_User_Password_(mac, "admin");
+          FinderObj.ProbeNetwork_({});
+          FinderObj.MoveCameraByDHCP_(mac + "00");
+          FinderObj.MoveCamera_Address_Mask_Gateway_DNS_(mac, "192.0.2.20", "255.255.255.0", "", "x".repeat(16));
+          FinderObj.MoveCamera_Address_Mask_Gateway_DNS_(mac, "192.0.2.20", "255.255.255.0");
+          FinderObj.FindCamera_(12);
+          FinderObj.VerifyCamera_User_Password_(mac, "admin", password);
+        };
+        window.addEventListener("load", () => startSearch("QV-100"));)js");
+    WizardRun wizard(lan, pages.Folder());
+    EXPECT_EQ(wizard.WaitForReport("answers", 20s), json::array({json::array({"CompleteVerify", "ok"})}));
+    size_t sentToTheCamera = 0;
+    for (const LoggedDatagram& datagram : lan.cameraLog(1)) {
+        const uint16_t command = datagram.header().command();
+        EXPECT_TRUE(command == LANDAP_CMD_DEVICE_INFO || command == LANDAP_CMD_VERIFY_AUTH) << command;
+        sentToTheCamera += command == LANDAP_CMD_VERIFY_AUTH;
+    }
+    EXPECT_EQ(sentToTheCamera, 1u);
 }
 
 // ---- Failures ------------------------------------------------------------------
@@ -379,17 +446,32 @@ const std::vector<std::string> kFailedButtons = {"About", "Try again", "Back to 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MoveFailure,
     ::testing::Values(
-        FailureCase{"wrong_credentials", BoxedCamera(0), {"not-the-password"}, "", kMoveTitle,
-                    "The camera did not accept this user name and password.", kSignInButtons, "password"},
+        FailureCase{"wrong_credentials",
+                    BoxedCamera(0),
+                    {"not-the-password"},
+                    "",
+                    kMoveTitle,
+                    "The camera did not accept this user name and password.",
+                    kSignInButtons,
+                    "password"},
         // The first refusal locks it; the right password comes too late.
-        FailureCase{"locked", WithFaults(BoxedCamera(0), {{"lockAfter", 1}}), {"not-the-password", kPassword}, "",
+        FailureCase{"locked",
+                    WithFaults(BoxedCamera(0), {{"lockAfter", 1}}),
+                    {"not-the-password", kPassword},
+                    "",
                     "The camera is locked",
                     "The camera refuses sign-ins after too many wrong passwords. Restart it to unlock it, then try "
                     "again.",
-                    kFailedButtons, "Try again"},
+                    kFailedButtons,
+                    "Try again"},
         // camsim's own host holds 192.0.2.11.
-        FailureCase{"address_taken", BoxedCamera(0), {kPassword}, "192.0.2.11", "",
-                    "Another device on your network already uses this address. Choose another one.", kChoiceButtons,
+        FailureCase{"address_taken",
+                    BoxedCamera(0),
+                    {kPassword},
+                    "192.0.2.11",
+                    "",
+                    "Another device on your network already uses this address. Choose another one.",
+                    kChoiceButtons,
                     "address"}),
     [](const auto& info) { return std::string(info.param.what); });
 
@@ -397,11 +479,15 @@ INSTANTIATE_TEST_SUITE_P(
 // take about forty seconds.
 TEST(MoveFailureOfASilentCamera, SaysItDidNotAnswerAndOffersAWayBack)
 {
-    FailsAsTheCaseSays(FailureCase{
-        "no_answer", WithFaults(BoxedCamera(0), {{"commands", {{"0xA3", {{"silent", true}}}}}}), {kPassword}, "",
-        "No answer from the camera",
-        "The camera did not answer. Check that it is still switched on and connected, then try again.",
-        kFailedButtons, "Try again"});
+    FailsAsTheCaseSays(
+        FailureCase{"no_answer",
+                    WithFaults(BoxedCamera(0), {{"commands", {{"0xA3", {{"silent", true}}}}}}),
+                    {kPassword},
+                    "",
+                    "No answer from the camera",
+                    "The camera did not answer. Check that it is still switched on and connected, then try again.",
+                    kFailedButtons,
+                    "Try again"});
 }
 
 }  // namespace

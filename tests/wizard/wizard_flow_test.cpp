@@ -57,7 +57,8 @@ TEST(Flow, FindTheCameraAndOpenItsWebPageFromTheKeyboard)
     person.Shot("2-find");
 
     person.Keys({"Return"});  // search for the model proposed
-    wizard.WaitForScreen("is searching", [](const json& s) { return Shows(s, "Looking for QV-100 cameras on your network…"); });
+    wizard.WaitForScreen("is searching",
+                         [](const json& s) { return Shows(s, "Looking for QV-100 cameras on your network…"); });
     person.Shot("3-searching");
     const json found = wizard.WaitForScreen(
         "lists the cameras", [](const json& s) { return Shows(s, "2 cameras found"); }, 20s);

@@ -27,8 +27,8 @@ PlanProblem CheckPlan(const AddressPlan& plan, const HostNetwork& host, CheckedP
     uint32_t gateway = 0;
     if (!plan.gateway.empty()) {
         const std::optional<uint32_t> parsed = ParseIpv4(plan.gateway);
-        if (!parsed || IsSpecialAddress(*parsed) || !camera.Holds(*parsed) || camera.IsNetworkOrBroadcast(*parsed) ||
-            *parsed == *address)
+        if (!parsed || IsSpecialAddress(*parsed) || !camera.Holds(*parsed) ||
+            camera.IsNetworkOrBroadcast(*parsed) || *parsed == *address)
             return PlanProblem::BadGateway;
         gateway = *parsed;
     }

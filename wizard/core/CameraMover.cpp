@@ -24,7 +24,8 @@ void Wipe(std::string& secret)
     secret.clear();
 }
 
-template <size_t N> void SetText(char (&field)[N], const std::string& text)
+template <size_t N>
+void SetText(char (&field)[N], const std::string& text)
 {
     std::snprintf(field, N, "%s", text.c_str());
 }

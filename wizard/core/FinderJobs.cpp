@@ -3,7 +3,10 @@
 #include <utility>
 
 FinderJobs::FinderJobs(const PageTracker& pages, PostToMain postToMain, CallPage callPage)
-    : pages(pages), postToMain(std::move(postToMain)), callPage(std::move(callPage)), worker(&FinderJobs::Work, this)
+    : pages(pages),
+      postToMain(std::move(postToMain)),
+      callPage(std::move(callPage)),
+      worker(&FinderJobs::Work, this)
 {
 }
 

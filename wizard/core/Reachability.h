@@ -15,10 +15,7 @@ struct HostNetwork {
 
     bool Holds(uint32_t other) const { return (other & mask) == (address & mask); }
     // The network's own address and its broadcast address.
-    bool IsNetworkOrBroadcast(uint32_t other) const
-    {
-        return (other & ~mask) == 0 || (other & ~mask) == ~mask;
-    }
+    bool IsNetworkOrBroadcast(uint32_t other) const { return (other & ~mask) == 0 || (other & ~mask) == ~mask; }
 };
 
 // The network of an adapter the library describes; nothing when it has no

@@ -17,7 +17,8 @@ public:
 
     // Runs work(finder, handle) once no other thread uses them; the handle
     // is null before the first search, and work may replace it.
-    template <typename Work> auto Use(Work work)
+    template <typename Work>
+    auto Use(Work work)
     {
         std::lock_guard<std::mutex> lock(mutex);
         return work(finder, hFinder);

@@ -13,6 +13,7 @@
   function screen() {
     return {
       page: location.pathname.replace(/^.*\//, ""),
+      query: location.search,
       headings: all("h1, h2").map(text),
       texts: all(".lead, .status, .status-note, .error, .hint, .opened, section p, .nothing li").map(text),
       buttons: all("button, a.button").map((b) => ({

@@ -145,7 +145,7 @@ function CompleteProbe(result, server, address, mask, gateway, dns) {
   }
   dhcpServer = String(server);
   element("dhcp-option").hidden = !dhcpServer;
-  element("dhcp-note").textContent = "Your network's DHCP server (" + dhcpServer + ") gives the camera an address.";
+  element("dhcp-note").textContent = "The DHCP server at " + dhcpServer + " gives the camera an address.";
   element("address").value = String(address);
   element("mask").value = String(mask);
   element("gateway").value = String(gateway);
@@ -171,8 +171,8 @@ const PLAN_PROBLEMS = {
   "bad-address": ["This address cannot be given to a camera. Choose another one.", "address"],
   "address-taken": ["Another device on your network already uses this address. Choose another one.", "address"],
   "bad-mask": ["Enter a subnet mask such as 255.255.255.0.", "mask"],
-  "not-on-host-network": ["This address is not on this computer's network. Choose one that is, such as the one proposed.",
-                          "address"],
+  "not-on-host-network": [
+    "This address is not on this computer's network. Choose one that is, such as the one proposed.", "address"],
   "bad-gateway": ["The gateway must be on the camera's network and not the camera's own address.", "gateway"],
   "bad-dns": ["Enter the DNS server's address, or leave it empty.", "dns"],
 };
