@@ -549,8 +549,12 @@ std::vector<int> CLANCamFinder::AddressHolders(const ADAPTER_INFO& adapter,
 {
     std::vector<int> holders(addresses.size(), QVF_ADDRESS_FREE);
     std::vector<uint32_t> unlisted;
+    // This host answers the link for others, not for itself.
+    const uint32_t own = adapter.localIP[0] ? inet_addr(adapter.localIP) : 0;
     for (size_t i = 0; i < addresses.size(); ++i) {
-        if (cameraManager.IsAddressOfListedCamera(addresses[i]))
+        if (addresses[i] == own)
+            holders[i] = QVF_ADDRESS_HOST;
+        else if (cameraManager.IsAddressOfListedCamera(addresses[i]))
             holders[i] = QVF_ADDRESS_CAMERA;
         else
             unlisted.push_back(addresses[i]);

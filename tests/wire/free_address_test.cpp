@@ -75,6 +75,7 @@ TEST_F(FreeAddress, AddressesAHostOrACameraHoldsArePassedOver)
         EXPECT_EQ(Holder(finder, "192.0.2.2"), QVF_ADDRESS_HOST);
         EXPECT_EQ(Holder(finder, "192.0.2.3"), QVF_ADDRESS_CAMERA);
         EXPECT_EQ(Holder(finder, "192.0.2.4"), QVF_ADDRESS_FREE);
+        EXPECT_EQ(Holder(finder, "192.0.2.1"), QVF_ADDRESS_HOST) << "the finder's own";
     }
     // Many at once cost the second of one.
     const char* addresses[] = {"192.0.2.2", "192.0.2.3", "192.0.2.4", "192.0.2.5", "192.0.2.6"};
