@@ -4,7 +4,9 @@ CommandList AllCommands()
 {
     CommandList list;
     AddSearchCommands(list);
+    AddWatchCommands(list);
     AddBasicCommands(list);
+    AddNetworkCommands(list);
     AddCredentialCommands(list);
     AddMaintenanceCommands(list);
     AddDatetimeCommands(list);

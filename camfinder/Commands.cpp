@@ -6,8 +6,16 @@
 void OutputOptions::Define(CLI::App& command, bool withCsv)
 {
     CLI::Option* asJson = command.add_flag("--json", json, "print one JSON document");
-    if (withCsv)
-        command.add_flag("--csv", csv, "print CSV")->excludes(asJson);
+    if (!withCsv)
+        return;
+    CLI::Option* asCsv = command.add_flag("--csv", csv, "print CSV")->excludes(asJson);
+    command.add_flag("--crlf", crlf, "end CSV lines with CR LF, as RFC 4180 does, not LF")
+        ->needs(asCsv);
+}
+
+void OutputOptions::Print(const Session& session, const Report& report) const
+{
+    session.Print(report, Format(), crlf);
 }
 
 OutputFormat OutputOptions::Format() const
@@ -21,19 +29,10 @@ void CameraCommand::Define(CLI::App& command)
         .add_option("CAMERA", cameraText_,
                     "hardware address (like 00:00:5e:00:53:01) or index in the search")
         ->required()
-        ->check(CLI::Validator(
-            [](std::string& text) {
-                try {
-                    ParseCameraSelector(text);
-                    return std::string();
-                } catch (const Failure& failure) {
-                    return std::string(failure.what());
-                }
-            },
-            "CAMERA"));
+        ->check(CameraArgument());
     if (CarriesCredentials())
         credentials_.Define(command);
-    output_.Define(command, false);
+    output_.Define(command, Lists());
     DefineOptions(command);
 }
 
@@ -52,7 +51,8 @@ Report CameraCommand::DoneReport(const Camera& camera, const std::string& senten
     Report report;
     report.SetSentence(camera.Label() + ": " + sentence + ".");
     report.Add("hardwareAddress", "Hardware address", camera.mac);
-    report.Add("done", "Done", sentence);
+    report.Add("action", "Action", Name());
+    report.Add("done", "Done", true);
     report.Add("resultValue", "Result value", +result.resultValue);
     report.Add("waitTime", "Wait (ms)", +result.waitTime);
     return report;

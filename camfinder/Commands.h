@@ -14,46 +14,63 @@
 
 class Command {
 public:
+    Command(std::string name, std::string summary)
+        : name_(std::move(name)), summary_(std::move(summary))
+    {
+    }
     virtual ~Command() = default;
-    virtual std::string Name() const = 0;
-    virtual std::string Summary() const = 0;
+    const std::string& Name() const { return name_; }
+    const std::string& Summary() const { return summary_; }
     // Adds the command's arguments and options.
     virtual void Define(CLI::App& command) = 0;
     // Checks what CLI11 cannot check alone; runs before anything is sent.
     virtual void Validate() { }
     virtual void Run(Session& session) = 0;
+
+private:
+    std::string name_;
+    std::string summary_;
 };
 
 using CommandList = std::vector<std::unique_ptr<Command>>;
 
 CommandList AllCommands();
 
-// --json and --csv.
+// --json, and --csv with --crlf for commands that list.
 struct OutputOptions {
     bool json = false;
     bool csv = false;
+    bool crlf = false;
 
     void Define(CLI::App& command, bool withCsv);
     OutputFormat Format() const;
+    void Print(const Session& session, const Report& report) const;
 };
 
 // A command on one camera, named by hardware address or search index.
 class CameraCommand : public Command {
 public:
+    using Command::Command;
     void Define(CLI::App& command) final;
     void Run(Session& session) final;
 
 protected:
     // Requests that carry credentials get --user and --password-file.
     virtual bool CarriesCredentials() const { return true; }
+    // Commands that list a table also print CSV.
+    virtual bool Lists() const { return false; }
     virtual void DefineOptions(CLI::App&) { }
     // Asks for what the command needs from the user before the search.
     virtual void Prepare() { }
     virtual void RunOn(Session& session, const Camera& camera) = 0;
 
     OutputFormat Format() const { return output_.Format(); }
+    void Print(const Session& session, const Report& report) const
+    {
+        output_.Print(session, report);
+    }
     // The report of a command that did something: a sentence in text form,
-    // the camera's result words in JSON.
+    // the command and the camera's result words in JSON.
     Report DoneReport(const Camera& camera, const std::string& sentence,
                       const _QVFFinderResult& result) const;
 
@@ -66,6 +83,9 @@ private:
 // A camera command that changes something; the camera's announced wait is
 // shown unless --no-wait.
 class ActionCommand : public CameraCommand {
+public:
+    using CameraCommand::CameraCommand;
+
 protected:
     void DefineOptions(CLI::App& command) override;
     virtual void DefineActionOptions(CLI::App&) { }
@@ -77,7 +97,9 @@ private:
 
 // Registration of each feature's commands.
 void AddSearchCommands(CommandList& list);
+void AddWatchCommands(CommandList& list);
 void AddBasicCommands(CommandList& list);
+void AddNetworkCommands(CommandList& list);
 void AddCredentialCommands(CommandList& list);
 void AddMaintenanceCommands(CommandList& list);
 void AddDatetimeCommands(CommandList& list);

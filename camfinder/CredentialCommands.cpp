@@ -6,10 +6,10 @@ namespace {
 
 class CheckAuthCommand : public CameraCommand {
 public:
-    std::string Name() const override { return "check-auth"; }
-    std::string Summary() const override
+    CheckAuthCommand()
+        : CameraCommand("check-auth",
+                        "Checks whether the camera accepts the user name and password.")
     {
-        return "Checks whether the camera accepts the user name and password.";
     }
 
 protected:
@@ -23,16 +23,16 @@ protected:
         report.SetSentence(camera.Label() + ": the camera accepts the credentials.");
         report.Add("hardwareAddress", "Hardware address", camera.mac);
         report.Add("accepted", "Accepted", true);
-        session.Print(report, Format());
+        Print(session, report);
     }
 };
 
 class SetCredentialsCommand : public ActionCommand {
 public:
-    std::string Name() const override { return "set-credentials"; }
-    std::string Summary() const override
+    SetCredentialsCommand()
+        : ActionCommand("set-credentials",
+                        "Gives the camera a new password, and a new user name if asked.")
     {
-        return "Gives the camera a new password, and a new user name if asked.";
     }
 
 protected:
@@ -63,13 +63,12 @@ protected:
                                               newUser_.empty() ? nullptr : newUser_.c_str(),
                                               newPassword_.Text().c_str(), out, 1);
             });
-        session.Print(DoneReport(camera,
+        Print(session, DoneReport(camera,
                                  newUser_.empty()
                                      ? "password changed; give the new one from now on"
                                      : "user name and password changed; give the new ones "
                                        "from now on",
-                                 result),
-                      Format());
+                                 result));
     }
 
 private:

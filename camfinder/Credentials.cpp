@@ -141,14 +141,21 @@ Secret ReadPassword(const PasswordSource& source)
 
 Secret ReadNewPassword(const PasswordSource& source)
 {
-    if (!source.file.empty() || std::getenv(source.variable))
-        return ReadPassword(source);
-    Secret first = Prompt(source.prompt);
-    Secret second = Prompt("Repeat the new password: ");
-    if (first.Text() != second.Text())
-        throw UsageError("the two new passwords differ; nothing was changed");
-    CheckLength("the new password", first.Text());
-    return first;
+    Secret password;
+    if (!source.file.empty() || std::getenv(source.variable)) {
+        password = ReadPassword(source);
+    } else {
+        password = Prompt(source.prompt);
+        Secret second = Prompt("Repeat the new password: ");
+        if (password.Text() != second.Text())
+            throw UsageError("the two new passwords differ; nothing was changed");
+        CheckLength("the new password", password.Text());
+    }
+    // An empty password would let anyone on the network change the camera.
+    if (password.Text().empty())
+        throw UsageError("the new password is empty, which would leave the camera open to "
+                         "anyone; nothing was changed");
+    return password;
 }
 
 CLI::Validator UserName()

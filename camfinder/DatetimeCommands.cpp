@@ -2,49 +2,19 @@
 #include <ctime>
 #include <limits>
 
-#include "Commands.h"
-#include "ExitStatus.h"
-#include "FixedText.h"
+#include "RecordCommands.h"
 
 namespace {
 
-_QVFDatetime ReadDatetime(Session& session, const Camera& camera)
-{
-    _QVFDatetime datetime{};
-    uint32_t size = sizeof datetime;
-    session.Run(camera, {"reading the date and time"}, [&](QVFFinderHandle finder) {
-        return QVFGetCameraDatetime(finder, camera.index, &datetime.header, &size);
-    });
-    return datetime;
-}
-
-class DatetimeCommand : public CameraCommand {
-public:
-    std::string Name() const override { return "datetime"; }
-    std::string Summary() const override { return "Shows the camera's date and time."; }
-
-protected:
-    void RunOn(Session& session, const Camera& camera) override
-    {
-        const _QVFDatetime datetime = ReadDatetime(session, camera);
-        Report report;
-        report.Add("hardwareAddress", "Hardware address", camera.mac);
-        report.Add("clock", "Clock", LocalTimeText(datetime.clockTime));
-        report.Add("clockTime", "Clock (s since 1970)", +datetime.clockTime);
-        report.Add("clockWord", "Clock word", +datetime.clockWord);
-        report.Add("clockByte", "Clock byte", +datetime.clockByte);
-        report.Add("clockByte2", "Clock byte 2", +datetime.clockByte2);
-        report.Add("clockText2", "Clock text 2", FieldText(datetime.clockText2));
-        session.Print(report, Format());
-    }
-};
+const RecordSource<_QVFDatetime> kDatetime = {{"reading the date and time"},
+                                              Getter<_QVFDatetime>(QVFGetCameraDatetime)};
 
 class SetDatetimeCommand : public ActionCommand {
 public:
-    std::string Name() const override { return "set-datetime"; }
-    std::string Summary() const override
+    SetDatetimeCommand()
+        : ActionCommand("set-datetime",
+                        "Sets the camera's clock, to the host's clock or to a given time.")
     {
-        return "Sets the camera's clock, to the host's clock or to a given time.";
     }
 
 protected:
@@ -73,7 +43,7 @@ protected:
     void RunOn(Session& session, const Camera& camera) override
     {
         // The other fields go back as the camera has them.
-        _QVFDatetime datetime = ReadDatetime(session, camera);
+        _QVFDatetime datetime = ReadRecord(session, camera, kDatetime);
         datetime.clockTime = now_ ? static_cast<uint32_t>(std::time(nullptr)) : clock_;
         _QVFFinderResult result = session.RunAction(
             camera, {"setting the date and time"}, NoWait(),
@@ -84,7 +54,7 @@ protected:
         Report report =
             DoneReport(camera, "clock set to " + LocalTimeText(datetime.clockTime), result);
         report.Add("clockTime", "Clock (s since 1970)", +datetime.clockTime);
-        session.Print(report, Format());
+        Print(session, report);
     }
 
 private:
@@ -114,6 +84,7 @@ private:
 
 void AddDatetimeCommands(CommandList& list)
 {
-    list.push_back(std::make_unique<DatetimeCommand>());
+    AddShowCommand<_QVFDatetime>(
+        list, {"datetime", "Shows the camera's date and time.", kDatetime, DatetimeFields()});
     list.push_back(std::make_unique<SetDatetimeCommand>());
 }

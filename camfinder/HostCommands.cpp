@@ -29,10 +29,10 @@ std::string AskForText(Session& session, const Camera& camera, const Operation& 
 
 class DhcpProbeCommand : public CameraCommand {
 public:
-    std::string Name() const override { return "dhcp-probe"; }
-    std::string Summary() const override
+    DhcpProbeCommand()
+        : CameraCommand("dhcp-probe",
+                        "Asks the camera's network for a DHCP server (about 4 s; needs root).")
     {
-        return "Asks the camera's network for a DHCP server (about 4 s).";
     }
 
 protected:
@@ -47,16 +47,16 @@ protected:
         report.SetSentence("A DHCP server answers at " + server + ".");
         report.Add("hardwareAddress", "Hardware address", camera.mac);
         report.Add("server", "DHCP server", server);
-        session.Print(report, Format());
+        Print(session, report);
     }
 };
 
 class FreeAddressCommand : public CameraCommand {
 public:
-    std::string Name() const override { return "free-address"; }
-    std::string Summary() const override
+    FreeAddressCommand()
+        : CameraCommand("free-address",
+                        "Suggests an address for the camera next to this host's own.")
     {
-        return "Suggests an address for the camera next to this host's own.";
     }
 
 protected:
@@ -87,7 +87,7 @@ protected:
         report.Add("hardwareAddress", "Hardware address", camera.mac);
         report.Add("address", "Suggested address", address);
         report.Add("usedBy", "Used by", usedBy);
-        session.Print(report, Format());
+        Print(session, report);
     }
 };
 

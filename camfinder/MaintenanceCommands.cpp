@@ -29,9 +29,10 @@ const Maintenance kMaintenance[] = {
 
 class MaintenanceCommand : public ActionCommand {
 public:
-    explicit MaintenanceCommand(const Maintenance& entry) : entry_(entry) { }
-    std::string Name() const override { return entry_.name; }
-    std::string Summary() const override { return entry_.summary; }
+    explicit MaintenanceCommand(const Maintenance& entry)
+        : ActionCommand(entry.name, entry.summary), entry_(entry)
+    {
+    }
 
 protected:
     void DefineActionOptions(CLI::App& command) override
@@ -49,7 +50,7 @@ protected:
             camera, {entry_.doing}, NoWait(), [&](QVFFinderHandle finder, _QVFFinderResult* out) {
                 return entry_.call(finder, camera.index, out, 1);
             });
-        session.Print(DoneReport(camera, entry_.done, result), Format());
+        Print(session, DoneReport(camera, entry_.done, result));
     }
 
 private:

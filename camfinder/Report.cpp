@@ -2,12 +2,57 @@
 
 #include <algorithm>
 
+std::string Printable(const std::string& text)
+{
+    std::string shown;
+    auto escape = [&](unsigned char byte) {
+        static const char hex[] = "0123456789abcdef";
+        switch (byte) {
+        case '\t': shown += "\\t"; return;
+        case '\n': shown += "\\n"; return;
+        case '\r': shown += "\\r"; return;
+        case '\\': shown += "\\\\"; return;
+        default: shown += std::string("\\x") + hex[byte >> 4] + hex[byte & 15];
+        }
+    };
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7f || byte == '\\') {
+            escape(byte);
+            ++i;
+            continue;
+        }
+        if (byte < 0x80) {
+            shown += text[i++];
+            continue;
+        }
+        // A whole UTF-8 sequence stays, unless it is a C1 control character.
+        const size_t length = byte >= 0xf0 && byte < 0xf5 ? 4
+                              : byte >= 0xe0             ? 3
+                              : byte >= 0xc2             ? 2
+                                                         : 0;
+        bool whole = length > 0 && byte < 0xf5 && i + length <= text.size();
+        for (size_t k = 1; whole && k < length; ++k)
+            whole = (static_cast<unsigned char>(text[i + k]) & 0xc0) == 0x80;
+        const bool control =
+            whole && byte == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0;
+        if (!whole || control) {
+            escape(byte);
+            ++i;
+            continue;
+        }
+        shown += text.substr(i, length);
+        i += length;
+    }
+    return shown;
+}
+
 namespace {
 
 std::string TextOf(const Json& value)
 {
     if (value.is_string())
-        return value.get<std::string>();
+        return Printable(value.get<std::string>());
     if (value.is_boolean())
         return value.get<bool>() ? "yes" : "no";
     if (value.is_null())
@@ -31,12 +76,12 @@ std::string CsvCell(const Json& value)
     return quoted + "\"";
 }
 
-void PrintCsvLine(FILE* out, const std::vector<std::string>& cells)
+void PrintCsvLine(FILE* out, const std::vector<std::string>& cells, bool crlf)
 {
     std::string line;
     for (size_t i = 0; i < cells.size(); ++i)
         line += (i ? "," : "") + cells[i];
-    line += "\r\n";  // CSV's own line end (RFC 4180)
+    line += crlf ? "\r\n" : "\n";  // LF unless asked for RFC 4180's own line end
     std::fputs(line.c_str(), out);
 }
 
@@ -44,7 +89,24 @@ void PrintCsvLine(FILE* out, const std::vector<std::string>& cells)
 
 void Report::Add(std::string key, std::string label, Json value)
 {
-    fields_.push_back({std::move(key), std::move(label), std::move(value)});
+    fields_.push_back({std::move(key), std::move(label), std::move(value), ""});
+}
+
+void Report::AddShown(std::string key, std::string label, Json value, std::string text)
+{
+    fields_.push_back({std::move(key), std::move(label), std::move(value), std::move(text)});
+}
+
+void Report::AddData(std::string key, Json value)
+{
+    fields_.push_back({std::move(key), "", std::move(value), ""});
+}
+
+void Report::Set(const std::string& key, Json value)
+{
+    for (ReportField& field : fields_)
+        if (field.key == key)
+            field.value = std::move(value);
 }
 
 void Report::SetTable(std::string key, std::vector<ReportColumn> columns)
@@ -58,7 +120,7 @@ void Report::AddRow(std::vector<Json> cells)
     rows_.push_back(std::move(cells));
 }
 
-void Report::Print(FILE* out, OutputFormat format) const
+bool Report::Print(FILE* out, OutputFormat format, bool crlf) const
 {
     switch (format) {
     case OutputFormat::Text:
@@ -68,23 +130,26 @@ void Report::Print(FILE* out, OutputFormat format) const
         PrintJson(out);
         break;
     case OutputFormat::Csv:
-        PrintCsv(out);
+        PrintCsv(out, crlf);
         break;
     }
-    std::fflush(out);
+    return std::fflush(out) == 0 && !std::ferror(out);
 }
 
 void Report::PrintText(FILE* out) const
 {
-    if (!sentence_.empty()) {
-        std::fprintf(out, "%s\n", sentence_.c_str());
+    if (!sentences_.empty()) {
+        for (const std::string& sentence : sentences_)
+            std::fprintf(out, "%s\n", Printable(sentence).c_str());
     } else {
         size_t width = 0;
         for (const ReportField& field : fields_)
             width = std::max(width, field.label.size());
         for (const ReportField& field : fields_) {
+            if (field.label.empty())
+                continue;
             std::string line = field.label + ":";
-            const std::string value = TextOf(field.value);
+            const std::string value = field.text.empty() ? TextOf(field.value) : field.text;
             if (!value.empty())
                 line += std::string(width + 3 - line.size(), ' ') + value;
             std::fprintf(out, "%s\n", line.c_str());
@@ -92,7 +157,7 @@ void Report::PrintText(FILE* out) const
     }
     if (columns_.empty())
         return;
-    if (!fields_.empty() || !sentence_.empty())
+    if (!fields_.empty() || !sentences_.empty())
         std::fputs("\n", out);
 
     std::vector<size_t> widths;
@@ -143,22 +208,22 @@ void Report::PrintJson(FILE* out) const
     std::fprintf(out, "%s\n", document.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
 }
 
-void Report::PrintCsv(FILE* out) const
+void Report::PrintCsv(FILE* out, bool crlf) const
 {
     if (!columns_.empty()) {
         std::vector<std::string> header;
         for (const ReportColumn& column : columns_)
             header.push_back(CsvCell(column.key));
-        PrintCsvLine(out, header);
+        PrintCsvLine(out, header, crlf);
         for (const auto& row : rows_) {
             std::vector<std::string> cells;
             for (const Json& cell : row)
                 cells.push_back(CsvCell(cell));
-            PrintCsvLine(out, cells);
+            PrintCsvLine(out, cells, crlf);
         }
         return;
     }
-    PrintCsvLine(out, {"field", "value"});
+    PrintCsvLine(out, {"field", "value"}, crlf);
     for (const ReportField& field : fields_)
-        PrintCsvLine(out, {CsvCell(field.key), CsvCell(field.value)});
+        PrintCsvLine(out, {CsvCell(field.key), CsvCell(field.value)}, crlf);
 }

@@ -12,10 +12,15 @@ using Json = nlohmann::ordered_json;
 
 enum class OutputFormat { Text, Json, Csv };
 
+// Text that is safe on a terminal: control characters, bytes that are not
+// UTF-8 and backslashes are written as escapes (\t, \x1b, \\).
+std::string Printable(const std::string& text);
+
 struct ReportField {
     std::string key;  // JSON name
-    std::string label;  // text label
+    std::string label;  // text label; empty: JSON only
     Json value;
+    std::string text;  // shown instead of the value in text form, when not empty
 };
 
 struct ReportColumn {
@@ -26,22 +31,32 @@ struct ReportColumn {
 class Report {
 public:
     // Shown in text form instead of the fields: for commands that did something.
-    void SetSentence(std::string sentence) { sentence_ = std::move(sentence); }
+    void SetSentence(std::string sentence) { sentences_ = {std::move(sentence)}; }
+    // One more line of those sentences.
+    void AddSentence(std::string sentence) { sentences_.push_back(std::move(sentence)); }
     // Callers pass fields of the packed library records as values
     // (+record.field): a reference to a packed field may be misaligned.
     void Add(std::string key, std::string label, Json value);
+    // A field whose text form differs from its value: a hidden key is null
+    // in JSON but says it is set.
+    void AddShown(std::string key, std::string label, Json value, std::string text);
+    // A field of the JSON document only.
+    void AddData(std::string key, Json value);
+    // Replaces the value of the field `key`.
+    void Set(const std::string& key, Json value);
     // A table, under `key` in JSON.
     void SetTable(std::string key, std::vector<ReportColumn> columns);
     void AddRow(std::vector<Json> cells);
 
-    void Print(FILE* out, OutputFormat format) const;
+    // Returns false when `out` could not take it all (a full disk, a closed pipe).
+    bool Print(FILE* out, OutputFormat format, bool crlf = false) const;
 
 private:
     void PrintText(FILE* out) const;
     void PrintJson(FILE* out) const;
-    void PrintCsv(FILE* out) const;
+    void PrintCsv(FILE* out, bool crlf) const;
 
-    std::string sentence_;
+    std::vector<std::string> sentences_;
     std::vector<ReportField> fields_;
     std::string tableKey_;
     std::vector<ReportColumn> columns_;

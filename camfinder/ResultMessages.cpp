@@ -35,7 +35,8 @@ Failure NothingToReport(const FailureContext& context)
     case Responder::FreeAddress:
         return Sentence(ExitStatus::NoAnswer, context,
                         "no address can be suggested: the interface the camera was found on has "
-                        "no address, or its mask leaves no room for another host",
+                        "no address, its mask leaves no room for another host, or every address "
+                        "near this host's own is held",
                         "Choose an address by hand");
     case Responder::Camera:
         break;
@@ -49,8 +50,13 @@ Failure ExplainResult(int code, const FailureContext& context)
 {
     switch (code) {
     case QVF_ERR_FAILED:
-        if (context.responder == Responder::DhcpServer ||
-            context.responder == Responder::FreeAddress)
+        if (context.responder == Responder::DhcpServer)
+            return Sentence(ExitStatus::Failed, context,
+                            "the probe could not listen on the DHCP client port 68, or could not "
+                            "send its request",
+                            "The port is for root (or a program with the capability "
+                            "CAP_NET_BIND_SERVICE): run camfinder with sudo; -v shows why");
+        if (context.responder == Responder::FreeAddress)
             return Sentence(ExitStatus::Failed, context,
                             "the interface the camera was found on is not known",
                             "Search again and retry");
@@ -76,9 +82,10 @@ Failure ExplainResult(int code, const FailureContext& context)
                         CredentialAdvice(context));
     case QVF_ERR_AUTH_LOCKED:
         return Sentence(ExitStatus::BadCredentials, context,
-                        "the camera turned the credentials down and asked not to be asked again "
-                        "(error code 4)",
-                        "Wait before the next attempt. " + CredentialAdvice(context));
+                        "the camera has locked itself after too many wrong passwords and takes "
+                        "none now (error code 4)",
+                        "Nothing more was sent. Wait, or restart the camera, before the next "
+                        "attempt; each wrong one counts again. " + CredentialAdvice(context));
     case QVF_ERR_NOTHING:
         return NothingToReport(context);
     case QVF_ERR_NULL_POINTER:

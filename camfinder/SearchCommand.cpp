@@ -1,87 +1,59 @@
-// camfinder search: the discovery and a refresh of every camera found.
-#include <strings.h>
-
-#include <cstdio>
-
+// camfinder search: the discovery, listed from what the cameras' replies
+// carried, so that a camera silent to directed requests costs nothing.
+#include "CameraSelection.h"
 #include "Commands.h"
-#include "FixedText.h"
 #include "ExitStatus.h"
-#include "Progress.h"
+#include "RecordFields.h"
 
 namespace {
 
 class SearchCommand : public Command {
 public:
-    std::string Name() const override { return "search"; }
-    std::string Summary() const override
+    SearchCommand()
+        : Command("search", "Finds the cameras on this host's networks (3 s) and lists them.")
     {
-        return "Finds the cameras on this host's networks (3 s) and lists them.";
     }
 
     void Define(CLI::App& command) override
     {
-        command.add_option("--model,-m", model_, "list only cameras of this model (any case)");
+        selection_.Define(command);
         output_.Define(command, true);
     }
 
     void Run(Session& session) override
     {
-        const int count = session.Search();
+        const int count = session.SearchOnce();
+        const auto fields = Pick(CameraInfoFields(), {"name", "model", "hardwareAddress",
+                                                      "address", "mask", "gateway", "webPort",
+                                                      "dhcp"});
         Report report;
-        report.SetTable("cameras", {{"index", "Index"},
-                                    {"name", "Name"},
-                                    {"model", "Model"},
-                                    {"hardwareAddress", "Hardware address"},
-                                    {"address", "Address"},
-                                    {"mask", "Mask"},
-                                    {"gateway", "Gateway"},
-                                    {"webPort", "Web port"},
-                                    {"dhcp", "DHCP"}});
-        std::vector<std::string> unrefreshed;
-        int listed = 0;
-        {
-            Progress progress("Found " + std::to_string(count) + " camera(s)");
-            for (int index = 0; index < count; ++index) {
-                _QVFCamInfo info{};
-                uint32_t size = sizeof info;
-                if (QVFGetCameraInfoL(session.Handle(), index, &info.header, &size) != QVF_OK)
-                    continue;
-                if (!model_.empty() &&
-                    strcasecmp(FieldText(info.modelName).c_str(), model_.c_str()) != 0)
-                    continue;
-                progress.SetLabel("Found " + std::to_string(count) + " camera(s), refreshing " +
-                                  std::to_string(index + 1) + " of " + std::to_string(count));
-                // The address commands find a camera by, which is the one its
-                // answers come from.
-                MAC_ADDR mac = info.macAddress;
-                QVFGetCameraMAC(session.Handle(), index, &mac);
-                _QVFCamInfo fresh{};
-                size = sizeof fresh;
-                if (QVFGetCameraInfo(session.Handle(), index, &fresh.header, &size) == QVF_OK)
-                    info = fresh;
-                else
-                    unrefreshed.push_back(FormatHardwareAddress(mac.addr));
-                report.AddRow({index, FieldText(info.cameraName), FieldText(info.modelName),
-                               FormatHardwareAddress(mac.addr), FieldText(info.ipAddress),
-                               FieldText(info.subnetMask), FieldText(info.gateway), info.webPort,
-                               info.dhcpEnabled != 0});
-                ++listed;
-            }
+        std::vector<ReportColumn> columns = {{"index", "Index"}};
+        for (const auto& field : fields)
+            columns.push_back({field.key, field.label});
+        columns.push_back({"adapter", "Adapter"});
+        report.SetTable("cameras", columns);
+        const std::vector<Camera> cameras = selection_.Apply(session.Discovered());
+        for (const Camera& camera : cameras) {
+            std::vector<Json> row = {camera.index};
+            for (const auto& field : fields)
+                row.push_back(field.key == "hardwareAddress" ? Json(camera.mac)
+                                                             : field.value(camera.info));
+            row.push_back(camera.adapter);
+            report.AddRow(std::move(row));
         }
-        for (const std::string& mac : unrefreshed)
-            std::fprintf(stderr,
-                         "camfinder: camera %s answered the search but not the request for its "
-                         "details; its row shows what it said in the search.\n",
-                         mac.c_str());
-        if (listed == 0)
+        // Scripts get an empty list as well as the exit status.
+        if (output_.Format() != OutputFormat::Text || !cameras.empty())
+            output_.Print(session, report);
+        if (count == 0)
+            throw session.NoCameraAnswered();
+        if (cameras.empty())
             throw Failure(ExitStatus::NotFound, std::to_string(count) +
                                                     " camera(s) answered, none of the model '" +
-                                                    model_ + "'.");
-        session.Print(report, output_.Format());
+                                                    selection_.model + "'.");
     }
 
 private:
-    std::string model_;
+    SelectionOptions selection_;
     OutputOptions output_;
 };
 

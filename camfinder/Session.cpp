@@ -1,5 +1,10 @@
 #include "Session.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -22,7 +27,18 @@ std::string Camera::Label() const
     return "camera " + mac + (name.empty() ? std::string() : " (" + name + ")");
 }
 
-Session::Session(FILE* results) : results_(results), finder_(QVFCreateFinder())
+int SearchAdapters(QVFFinderHandle finder, const std::vector<std::string>& adapters)
+{
+    if (adapters.empty())
+        return QVFFinderSearchAdapters(finder);
+    std::vector<const char*> names;
+    for (const std::string& adapter : adapters)
+        names.push_back(adapter.c_str());
+    return QVFFinderSearchAdapterList(finder, names.data(), static_cast<int>(names.size()));
+}
+
+Session::Session(FILE* results, std::vector<std::string> adapters)
+    : results_(results), adapters_(std::move(adapters)), finder_(QVFCreateFinder())
 {
     if (!finder_)
         throw Failure(ExitStatus::Failed, "the finder library could not start (out of memory?)");
@@ -33,19 +49,116 @@ Session::~Session()
     QVFDestroyFinder(finder_);
 }
 
-int Session::Search()
+// Every adapter the library searches on today; a choice of adapter
+// (--interface) would be given to the library here once it takes one.
+int Session::SearchOnce()
 {
     int answered;
     {
         Progress progress("Searching for cameras");
-        answered = QVFFinderSearch(finder_, 0);
+        answered = SearchAdapters(finder_, adapters_);
     }
-    if (answered != QVF_OK || QVFGetCameraNum(finder_) <= 0)
-        throw Failure(ExitStatus::NoAnswer,
-                      "No camera answered the search. Check that the cameras are switched on and "
-                      "connected to this host's network segment; they are found by broadcast "
-                      "whatever their addresses.");
-    return QVFGetCameraNum(finder_);
+    credentialsChecked_.clear();  // a search renumbers the cameras
+    return answered == QVF_OK ? std::max(0, QVFGetCameraNum(finder_)) : 0;
+}
+
+namespace {
+
+const char* WhyLeftOut(int searched)
+{
+    switch (searched) {
+    case QVF_ADAPTER_NOT_UP:
+        return "not up";
+    case QVF_ADAPTER_NO_CARRIER:
+        return "no cable or link";
+    case QVF_ADAPTER_NO_ADDRESS:
+        return "no IPv4 address";
+    case QVF_ADAPTER_SEND_FAILED:
+        return "the request could not be sent";
+    default:
+        return nullptr;
+    }
+}
+
+std::string Listed(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    return text;
+}
+
+}  // namespace
+
+Failure Session::NoCameraAnswered() const
+{
+    // Which adapters the search went out of, and which it left out and why.
+    std::vector<std::string> searched, leftOut, all;
+    for (int i = 0; i < QVFGetAdapterNum(finder_); ++i) {
+        _QVFAdapterInfo adapter;
+        if (QVFGetAdapterInfo(finder_, i, &adapter) != QVF_OK)
+            continue;
+        const std::string name = FieldText(adapter.name);
+        all.push_back(name);
+        if (adapter.searched == QVF_ADAPTER_SEARCHED)
+            searched.push_back(name + " (" + FieldText(adapter.ipAddress) + ")");
+        else if (const char* why = WhyLeftOut(adapter.searched))
+            leftOut.push_back(name + " (" + why + ")");
+    }
+    for (const std::string& named : adapters_)
+        if (std::find(all.begin(), all.end(), named) == all.end())
+            leftOut.push_back(named + " (no such adapter here)");
+    const std::string omitted = leftOut.empty() ? "" : "; left out: " + Listed(leftOut);
+    if (searched.empty())
+        return Failure(ExitStatus::NoAnswer,
+                       "No adapter of this host could be searched" + omitted +
+                           ". Connect the cable to the cameras' network, or give the adapter an "
+                           "address (any will do: cameras are found by broadcast).");
+    return Failure(ExitStatus::NoAnswer,
+                   "No camera answered the search on " + Listed(searched) + omitted +
+                       ". Check that the cameras are switched on and connected to one of these "
+                       "networks; they are found by broadcast whatever their addresses.");
+}
+
+int Session::Search()
+{
+    const int count = SearchOnce();
+    if (count == 0)
+        throw NoCameraAnswered();
+    return count;
+}
+
+std::vector<Camera> Session::Discovered() const
+{
+    std::vector<Camera> cameras;
+    for (int index = 0; index < QVFGetCameraNum(finder_); ++index) {
+        Camera camera;
+        camera.index = index;
+        uint32_t size = sizeof camera.info;
+        MAC_ADDR mac{};
+        if (QVFGetCameraInfoL(finder_, index, &camera.info.header, &size) != QVF_OK ||
+            QVFGetCameraMAC(finder_, index, &mac) != QVF_OK)
+            continue;
+        // The address commands find a camera by, which is the one its
+        // answers come from.
+        camera.mac = FormatHardwareAddress(mac.addr);
+        camera.name = FieldText(camera.info.cameraName);
+        _QVFAdapterInfo adapter;
+        if (QVFGetCameraAdapter(finder_, index, &adapter) == QVF_OK)
+            camera.adapter = FieldText(adapter.name);
+        cameras.push_back(camera);
+    }
+    return cameras;
+}
+
+FailureContext ContextOf(const Camera& camera, const std::string& doing)
+{
+    FailureContext context;
+    context.camera = camera.Label();
+    context.operation = doing;
+    context.cameraArgument = camera.argument;
+    context.credentialsGiven = camera.credentialsGiven;
+    return context;
 }
 
 Camera Session::Resolve(const CameraSelector& selector, const Credentials& credentials)
@@ -91,11 +204,7 @@ Camera Session::Resolve(const CameraSelector& selector, const Credentials& crede
         size = sizeof heard;
         if (QVFGetCameraInfoL(finder_, camera.index, &heard.header, &size) == QVF_OK)
             camera.name = FieldText(heard.cameraName);
-        FailureContext context;
-        context.camera = camera.Label();
-        context.operation = "reading its details";
-        context.cameraArgument = camera.argument;
-        throw ExplainResult(refreshed, context);
+        throw ExplainResult(refreshed, ContextOf(camera, "reading its details"));
     }
     camera.name = FieldText(camera.info.cameraName);
 
@@ -107,31 +216,43 @@ Camera Session::Resolve(const CameraSelector& selector, const Credentials& crede
 }
 
 Failure Session::FailureOf(const Camera& camera, const Operation& operation, int code,
-                           int32_t refusalCode)
+                           int32_t refusalCode) const
 {
-    if (code == QVF_ERR_FAILED && operation.carriesCredentials && !operation.failureIsSilence) {
-        // The library reports refusals and wrong credentials alike; the
-        // camera's verdict on the credentials tells them apart.
-        Progress progress("Checking the credentials with " + camera.Label());
-        int verdict = QVFFinderVerifyAuth(finder_, camera.index);
-        if (verdict == QVF_ERR_AUTH || verdict == QVF_ERR_AUTH_LOCKED)
-            code = verdict;
-    }
-    FailureContext context;
-    context.camera = camera.Label();
-    context.operation = operation.doing;
+    FailureContext context = ContextOf(camera, operation.doing);
     context.responder = operation.responder;
     // Otherwise it answered the refresh of Resolve() moments ago.
     context.cameraAnswered = !operation.failureIsSilence;
-    context.credentialsGiven = camera.credentialsGiven;
     context.refusalCode = refusalCode;
-    context.cameraArgument = camera.argument;
     return ExplainResult(code, context);
+}
+
+void Session::CheckCredentialsOnce(const Camera& camera, const Operation& operation)
+{
+    // The library reports refusals and wrong credentials alike; asking first
+    // tells them apart without a second wrong attempt, which a camera that
+    // locks after a few would count.
+    if (!operation.carriesCredentials || operation.failureIsSilence ||
+        credentialsChecked_.count(camera.index) > 0)
+        return;
+    int verdict;
+    {
+        Progress progress("Checking the credentials with " + camera.Label());
+        verdict = QVFFinderVerifyAuth(finder_, camera.index);
+    }
+    if (verdict == QVF_ERR_AUTH || verdict == QVF_ERR_AUTH_LOCKED)
+        throw FailureOf(camera, operation, verdict);
+    if (verdict != QVF_OK) {
+        Operation silent = operation;
+        silent.failureIsSilence = true;
+        throw FailureOf(camera, silent, QVF_ERR_FAILED);
+    }
+    credentialsChecked_.insert(camera.index);
 }
 
 void Session::Run(const Camera& camera, const Operation& operation,
                   const std::function<int(QVFFinderHandle)>& call)
 {
+    CheckCredentialsOnce(camera, operation);
     int code;
     {
         Progress progress(Capitalized(operation.doing));
@@ -145,6 +266,7 @@ _QVFFinderResult
 Session::RunAction(const Camera& camera, const Operation& operation, bool noWait,
                    const std::function<int(QVFFinderHandle, _QVFFinderResult*)>& call)
 {
+    CheckCredentialsOnce(camera, operation);
     _QVFFinderResult result{};
     int code;
     {
@@ -153,15 +275,44 @@ Session::RunAction(const Camera& camera, const Operation& operation, bool noWait
     }
     if (code != QVF_OK)
         throw FailureOf(camera, operation, code, result.failureCode);
-    if (!noWait && result.waitTime > 0)
+    if (!noWait && result.waitTime > 0) {
+        // Ctrl-C during the wait must not hide that the camera took the request.
+        const InterruptNote note(Printable(camera.Label()) + ": " + operation.doing +
+                                 " was accepted; interrupted while waiting the " +
+                                 std::to_string((result.waitTime + 999) / 1000) +
+                                 " s the camera asked for, so it may not be ready yet.");
         WaitWithProgress("Waiting as " + camera.Label() + " asked",
                          std::chrono::milliseconds(result.waitTime));
+    }
     return result;
 }
 
-void Session::Print(const Report& report, OutputFormat format) const
+namespace {
+
+Failure WriteFailure()
 {
-    report.Print(results_, format);
+    return Failure(ExitStatus::Failed,
+                   std::string("cannot write the results to standard output: ") +
+                       std::strerror(errno));
+}
+
+}  // namespace
+
+void Session::Print(const Report& report, OutputFormat format, bool crlf) const
+{
+    if (!report.Print(results_, format, crlf))
+        throw WriteFailure();
+}
+
+void Session::Write(const std::string& text) const
+{
+    if (std::fputs(text.c_str(), results_) < 0 || std::fflush(results_) != 0)
+        throw WriteFailure();
+}
+
+bool Session::ResultsOnTerminal() const
+{
+    return isatty(fileno(results_)) == 1;
 }
 
 std::string LocalTimeText(uint32_t seconds)
@@ -169,7 +320,43 @@ std::string LocalTimeText(uint32_t seconds)
     std::time_t time = seconds;
     std::tm local{};
     localtime_r(&time, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
+    char text[40];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
+    // RFC 3339 writes the offset with a colon: +0200 becomes +02:00.
+    std::string shown = text;
+    if (shown.size() >= 5)
+        shown.insert(shown.size() - 2, ":");
+    return shown;
+}
+
+namespace {
+
+// The note InterruptNote prints; a fixed buffer, as a signal handler may
+// touch nothing else.
+char gInterruptNote[512];
+size_t gInterruptNoteLength = 0;
+
+void PrintNoteAndStop(int signal)
+{
+    if (isatty(STDERR_FILENO))
+        (void)!write(STDERR_FILENO, "\r\033[K", 4);  // over the progress bar
+    (void)!write(STDERR_FILENO, gInterruptNote, gInterruptNoteLength);
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+}  // namespace
+
+InterruptNote::InterruptNote(const std::string& sentence)
+{
+    const std::string line = "camfinder: " + sentence + "\n";
+    gInterruptNoteLength = std::min(line.size(), sizeof gInterruptNote);
+    std::memcpy(gInterruptNote, line.data(), gInterruptNoteLength);
+    previous_ = signal(SIGINT, PrintNoteAndStop);
+}
+
+InterruptNote::~InterruptNote()
+{
+    signal(SIGINT, previous_);
+    gInterruptNoteLength = 0;
 }

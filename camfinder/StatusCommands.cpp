@@ -1,36 +1,14 @@
 // camfinder network-status, tilvo-url, tilvo-state and tilvo-switch.
-#include "Commands.h"
-#include "FixedText.h"
+#include "RecordCommands.h"
 
 namespace {
 
-class NetworkStatusCommand : public CameraCommand {
-public:
-    std::string Name() const override { return "network-status"; }
-    std::string Summary() const override { return "Shows the camera's network status."; }
-
-protected:
-    void RunOn(Session& session, const Camera& camera) override
-    {
-        _QVFCamNetworkStatus status{};
-        session.Run(camera, {"reading the network status"}, [&](QVFFinderHandle finder) {
-            return QVFQueryNetworkStatus(finder, camera.index, &status);
-        });
-        Report report;
-        report.Add("hardwareAddress", "Hardware address", camera.mac);
-        report.Add("statusWord0", "Word 0", +status.statusWord0);
-        report.Add("statusAddress0", "Address 0", FieldText(status.statusAddress0));
-        report.Add("statusWord1", "Word 1", +status.statusWord1);
-        report.Add("statusAddress1", "Address 1", FieldText(status.statusAddress1));
-        report.Add("statusWord2", "Word 2", +status.statusWord2);
-        session.Print(report, Format());
-    }
-};
-
 class TilvoUrlCommand : public CameraCommand {
 public:
-    std::string Name() const override { return "tilvo-url"; }
-    std::string Summary() const override { return "Shows the URL of the camera's Tilvo service."; }
+    TilvoUrlCommand()
+        : CameraCommand("tilvo-url", "Shows the URL of the camera's Tilvo service.")
+    {
+    }
 
 protected:
     void RunOn(Session& session, const Camera& camera) override
@@ -53,16 +31,16 @@ protected:
         Report report;
         report.Add("hardwareAddress", "Hardware address", camera.mac);
         report.Add("url", "Tilvo URL", std::string(url.data(), strnlen(url.data(), url.size())));
-        session.Print(report, Format());
+        Print(session, report);
     }
 };
 
 class TilvoStateCommand : public CameraCommand {
 public:
-    std::string Name() const override { return "tilvo-state"; }
-    std::string Summary() const override
+    TilvoStateCommand()
+        : CameraCommand("tilvo-state",
+                        "Shows whether the camera's Tilvo service is on, and its process state.")
     {
-        return "Shows whether the camera's Tilvo service is on, and its process state.";
     }
 
 protected:
@@ -89,16 +67,15 @@ protected:
         report.Add("procState0", "Process state 0", state[0]);
         report.Add("procState1", "Process state 1", state[1]);
         report.Add("procState2", "Process state 2", state[2]);
-        session.Print(report, Format());
+        Print(session, report);
     }
 };
 
 class TilvoSwitchCommand : public ActionCommand {
 public:
-    std::string Name() const override { return "tilvo-switch"; }
-    std::string Summary() const override
+    TilvoSwitchCommand()
+        : ActionCommand("tilvo-switch", "Switches the camera's Tilvo service on or off.")
     {
-        return "Switches the camera's Tilvo service on or off.";
     }
 
 protected:
@@ -118,8 +95,7 @@ protected:
             NoWait(), [&](QVFFinderHandle finder, _QVFFinderResult* out) {
                 return QVFEnableTilvo(finder, camera.index, on ? 1 : 0, out, 1);
             });
-        session.Print(DoneReport(camera, on ? "Tilvo switched on" : "Tilvo switched off", result),
-                      Format());
+        Print(session, DoneReport(camera, on ? "Tilvo switched on" : "Tilvo switched off", result));
     }
 
 private:
@@ -130,7 +106,11 @@ private:
 
 void AddStatusCommands(CommandList& list)
 {
-    list.push_back(std::make_unique<NetworkStatusCommand>());
+    AddShowCommand<_QVFCamNetworkStatus>(
+        list, {"network-status", "Shows the camera's network status.",
+               {{"reading the network status"},
+                Getter<_QVFCamNetworkStatus>(QVFQueryNetworkStatus)},
+               NetworkStatusFields()});
     list.push_back(std::make_unique<TilvoUrlCommand>());
     list.push_back(std::make_unique<TilvoStateCommand>());
     list.push_back(std::make_unique<TilvoSwitchCommand>());

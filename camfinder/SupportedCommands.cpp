@@ -27,13 +27,14 @@ const std::map<unsigned, const char*> kUsedBy = {
 
 class SupportedCommandsCommand : public CameraCommand {
 public:
-    std::string Name() const override { return "commands"; }
-    std::string Summary() const override
+    SupportedCommandsCommand()
+        : CameraCommand("commands", "Lists the LANDAP commands the camera supports.")
     {
-        return "Lists the LANDAP commands the camera supports.";
     }
 
 protected:
+    bool Lists() const override { return true; }
+
     void RunOn(Session& session, const Camera& camera) override
     {
         // Cameras list at most 128 codes.
@@ -51,7 +52,7 @@ protected:
             auto used = kUsedBy.find(codes[i]);
             report.AddRow({codes[i], hex, used == kUsedBy.end() ? "" : used->second});
         }
-        session.Print(report, Format());
+        Print(session, report);
     }
 };
 

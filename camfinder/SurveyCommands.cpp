@@ -1,19 +1,20 @@
 // camfinder site-survey and association: the wireless networks around the
 // camera and the one it is joined to.
-#include "Commands.h"
-#include "FixedText.h"
+#include "RecordCommands.h"
 
 namespace {
 
 class SiteSurveyCommand : public ActionCommand {
 public:
-    std::string Name() const override { return "site-survey"; }
-    std::string Summary() const override
+    SiteSurveyCommand()
+        : ActionCommand("site-survey",
+                        "Has the camera survey the wireless networks around it and lists them.")
     {
-        return "Has the camera survey the wireless networks around it and lists them.";
     }
 
 protected:
+    bool Lists() const override { return true; }
+
     void DefineActionOptions(CLI::App& command) override
     {
         command.add_flag("--no-start", noStart_,
@@ -46,45 +47,12 @@ protected:
 
         Report report;
         report.Add("hardwareAddress", "Hardware address", camera.mac);
-        report.SetTable("stations", {{"ssid", "SSID"},
-                                     {"stationValue", "Value"},
-                                     {"stationOption0", "Option 0"},
-                                     {"stationOption1", "Option 1"},
-                                     {"stationOption2", "Option 2"},
-                                     {"stationOption3", "Option 3"}});
-        for (const _QVFWirelessSiteSurInfo& station : stations)
-            report.AddRow({FieldText(station.ssid), station.stationValue, station.stationOption0,
-                           station.stationOption1, station.stationOption2, station.stationOption3});
-        session.Print(report, Format());
+        ReportTable(report, "stations", StationFields(), stations);
+        Print(session, report);
     }
 
 private:
     bool noStart_ = false;
-};
-
-class AssociationCommand : public CameraCommand {
-public:
-    std::string Name() const override { return "association"; }
-    std::string Summary() const override
-    {
-        return "Shows the camera's wireless association status.";
-    }
-
-protected:
-    void RunOn(Session& session, const Camera& camera) override
-    {
-        _QVFWirelessAssociatedStatus status{};
-        uint32_t size = sizeof status;
-        session.Run(camera, {"reading the association status"}, [&](QVFFinderHandle finder) {
-            return QVFGetWirelessAssociatedStatus(finder, camera.index, &status, &size);
-        });
-        Report report;
-        report.Add("hardwareAddress", "Hardware address", camera.mac);
-        report.Add("ssid", "SSID", FieldText(status.ssid));
-        report.Add("assocWord0", "Word 0", +status.assocWord0);
-        report.Add("assocWord1", "Word 1", +status.assocWord1);
-        session.Print(report, Format());
-    }
 };
 
 }  // namespace
@@ -92,5 +60,9 @@ protected:
 void AddSurveyCommands(CommandList& list)
 {
     list.push_back(std::make_unique<SiteSurveyCommand>());
-    list.push_back(std::make_unique<AssociationCommand>());
+    AddShowCommand<_QVFWirelessAssociatedStatus>(
+        list, {"association", "Shows the camera's wireless association status.",
+               {{"reading the association status"},
+                Getter<_QVFWirelessAssociatedStatus>(QVFGetWirelessAssociatedStatus)},
+               AssociationFields()});
 }

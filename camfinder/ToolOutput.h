@@ -1,7 +1,6 @@
-// The library prints its diagnostics on standard output, where camfinder's
-// tables and JSON go. While camfinder runs a command, standard output is
-// kept for camfinder alone and the library's lines go to standard error
-// (with --verbose) or nowhere.
+// Where the library's diagnostic lines go while camfinder runs: through
+// the library's log handler to standard error (with --verbose) or nowhere,
+// so that standard output carries camfinder's tables and JSON alone.
 #pragma once
 
 #include <cstdio>
@@ -14,9 +13,5 @@ public:
     ToolOutput& operator=(const ToolOutput&) = delete;
 
     // camfinder's own standard output.
-    FILE* Results() const { return results_; }
-
-private:
-    FILE* results_ = stdout;
-    int savedStdout_ = -1;
+    FILE* Results() const { return stdout; }
 };

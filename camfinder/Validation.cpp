@@ -27,21 +27,28 @@ bool IsSubnetMask(const std::string& text)
 
 std::optional<HardwareAddress> ParseHardwareAddress(const std::string& text)
 {
-    if (text.size() != 17)
+    // The usual forms: 00:00:5e:00:53:01, 00-00-5e-00-53-01, 0000.5e00.5301
+    // and 00005e005301, in either case.
+    size_t group = 0;
+    char separator = 0;
+    if (text.size() == 17 && (text[2] == ':' || text[2] == '-'))
+        group = 2, separator = text[2];
+    else if (text.size() == 14 && text[4] == '.')
+        group = 4, separator = '.';
+    else if (text.size() != 12)
         return std::nullopt;
-    const char separator = text[2];
-    if (separator != ':' && separator != '-')
-        return std::nullopt;
-    HardwareAddress mac{};
-    for (size_t i = 0; i < 6; ++i) {
-        const size_t at = i * 3;
-        if (i > 0 && text[at - 1] != separator)
+    std::string digits;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool separatorPlace = group > 0 && i % (group + 1) == group;
+        if (separatorPlace ? text[i] != separator
+                           : !std::isxdigit(static_cast<unsigned char>(text[i])))
             return std::nullopt;
-        if (!std::isxdigit(static_cast<unsigned char>(text[at])) ||
-            !std::isxdigit(static_cast<unsigned char>(text[at + 1])))
-            return std::nullopt;
-        mac[i] = static_cast<uint8_t>(std::stoul(text.substr(at, 2), nullptr, 16));
+        if (!separatorPlace)
+            digits += text[i];
     }
+    HardwareAddress mac{};
+    for (size_t i = 0; i < 6; ++i)
+        mac[i] = static_cast<uint8_t>(std::stoul(digits.substr(i * 2, 2), nullptr, 16));
     return mac;
 }
 
@@ -111,4 +118,18 @@ CLI::Validator CameraName()
 {
     // The camera keeps 64 bytes; one stays for the terminator.
     return TextOfAtMost(63);
+}
+
+CLI::Validator CameraArgument()
+{
+    return CLI::Validator(
+        [](std::string& text) {
+            try {
+                ParseCameraSelector(text);
+                return std::string();
+            } catch (const Failure& failure) {
+                return std::string(failure.what());
+            }
+        },
+        "CAMERA");
 }

@@ -31,3 +31,5 @@ CLI::Validator Ipv4Address();
 CLI::Validator SubnetMask();
 CLI::Validator CameraName();
 CLI::Validator TextOfAtMost(size_t characters);
+// A hardware address or a search index.
+CLI::Validator CameraArgument();

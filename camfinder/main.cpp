@@ -6,6 +6,7 @@
 
 #include "Commands.h"
 #include "Credentials.h"
+#include "Report.h"
 #include "ExitStatus.h"
 #include "Session.h"
 #include "ToolOutput.h"
@@ -40,6 +41,10 @@ int main(int argc, char** argv)
     app.fallthrough();
     bool verbose = false;
     app.add_flag("--verbose,-v", verbose, "show the library's own diagnostics on standard error");
+    std::vector<std::string> adapters;
+    app.add_option("--interface", adapters,
+                   "search only this adapter of the host (repeatable); default: every adapter")
+        ->type_name("NAME");
     std::string passwordTrap;
     RefusePasswordArguments(app, passwordTrap);
     app.footer(std::string("\n") + kExitStatuses + "\nSee camfinder(1) for more.");
@@ -59,8 +64,13 @@ int main(int argc, char** argv)
                 return true;
         return false;
     };
-    if (argc > 1 && argv[1][0] != '-' && !isCommand(argv[1])) {
-        std::fprintf(stderr, "camfinder: '%s' is not a command. %s\n", argv[1], kMoreHelp);
+    if (argc == 1) {
+        std::fputs(app.help().c_str(), stderr);
+        return static_cast<int>(ExitStatus::Usage);
+    }
+    if (argv[1][0] != '-' && !isCommand(argv[1])) {
+        std::fprintf(stderr, "camfinder: '%s' is not a command. %s\n", Printable(argv[1]).c_str(),
+                     kMoreHelp);
         return static_cast<int>(ExitStatus::Usage);
     }
     try {
@@ -81,10 +91,10 @@ int main(int argc, char** argv)
         CheckNoPasswordArgument(app);
         chosen->Validate();
         ToolOutput output(verbose);
-        Session session(output.Results());
+        Session session(output.Results(), adapters);
         chosen->Run(session);
     } catch (const Failure& failure) {
-        std::fprintf(stderr, "camfinder: %s\n", failure.what());
+        std::fprintf(stderr, "camfinder: %s\n", Printable(failure.what()).c_str());
         return static_cast<int>(failure.status());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "camfinder: %s\n", error.what());

@@ -108,6 +108,7 @@ void writeReadyFile(const std::string& path)
 int main(int argc, char** argv)
 {
     CLI::App app{"Plays LANDAP network cameras on this host."};
+    app.set_version_flag("--version", "camsim " CAMSIM_VERSION);
     std::string configPath, logPath, readyFile;
     unsigned count = 0;
     bool logSent = false;

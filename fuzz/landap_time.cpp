@@ -1,7 +1,8 @@
 // LANDAPTimeToSystemTime over any text, as a reply's clock field brings
 // it: a text of 14 characters or more converts, a shorter one leaves the
-// value alone; and a value converted to text and back round-trips within
-// the daylight-saving hour.
+// value alone; and a value converted to text and back gives the same text
+// again, and the same value but in the hour a clock set back repeats, whose
+// texts stand for two values.
 #include <memory>
 
 #include "Harness.h"
@@ -37,8 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         HARNESS_CHECK(std::strlen(field.get()) == 14);
         uint32_t back = 0;
         HARNESS_CHECK(LANDAPTimeToSystemTime(field.get(), &back) == 14);
+        std::unique_ptr<char[]> again(new char[16]);
+        HARNESS_CHECK(SystemTimeToLANDAPTime(&back, again.get(), 16) == 14);
+        HARNESS_CHECK(std::strcmp(field.get(), again.get()) == 0);
         uint32_t diff = back - seconds;
-        HARNESS_CHECK(diff == 0 || diff == 3600);
+        HARNESS_CHECK(diff == 0 || diff == 3600 || diff == static_cast<uint32_t>(-3600));
     }
     return 0;
 }

@@ -3,13 +3,22 @@
 #include <unistd.h>
 #include <webkit/webkit.h>
 
+#include <string.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "LibraryFinder.h"
+#include "LoadFailedPage.h"
+#include "PageFunctions.h"
 #include "core/BridgeCall.h"
+#include "core/CameraMover.h"
 #include "core/CameraSearch.h"
+#include "core/FinderJobs.h"
+#include "core/NameServer.h"
 #include "core/PageLocation.h"
 
 namespace {
@@ -17,11 +26,32 @@ namespace {
 constexpr const char* kFirstPage = "1_Install.html";
 constexpr guint kCompletionPollMs = 1000;
 
-// The search and the finder it runs on.
-struct SearchState {
-    explicit SearchState(CameraSearch::RunScript runScript) : search(finder, std::move(runScript)) {}
-    LibraryFinder finder;
+// Runs `work` on the main loop, later.
+void PostToMain(std::function<void()> work)
+{
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(work)),
+        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+// The finder and the work the pages ask of it: the search, and the steps of
+// moving a camera, which work on what the search found.
+struct FinderWork {
+    explicit FinderWork(const CameraSearch::CallPage& callPage)
+        : search(shared, pages, callPage), mover(shared, HostNameServer), jobs(pages, PostToMain, callPage)
+    {
+    }
+    LibraryFinder library;
+    SharedFinder shared{library};
+    PageTracker pages;
     CameraSearch search;
+    CameraMover mover;  // used on the jobs' thread only
+    FinderJobs jobs;
 };
 
 }  // namespace
@@ -34,7 +64,7 @@ struct _HTMLControl {
     int viewWidth, viewHeight;   // set by the page; 0 while the view fills the window
     GtkWindow* aboutPanel;       // made when first shown; GTK keeps it
     std::string* aboutVersion;   // the application's version, as the about panel shows it
-    SearchState* searchState;
+    FinderWork* work;
 };
 
 static void html_control_buildable_init(GtkBuildableIface* iface);
@@ -46,25 +76,48 @@ enum { PROP_0, PROP_HTML_UI_CTRL };
 
 // ---- Page calls ---------------------------------------------------------
 
-static void runScript(HTMLControl* self, const std::string& script)
-{
-    webkit_web_view_evaluate_javascript(self->pHTMLUICtrl, script.c_str(), static_cast<gssize>(script.size()),
-                                        nullptr, nullptr, nullptr, nullptr, nullptr);
-}
-
 static gboolean checkComplete(gpointer data)
 {
     auto* self = HTML_CONTROL(data);
-    if (self->searchState->search.FinishSearchCamera()) return G_SOURCE_CONTINUE;
+    if (self->work->search.FinishSearchCamera()) return G_SOURCE_CONTINUE;
     self->tCheckComplete = 0;
     return G_SOURCE_REMOVE;
 }
 
-static void SearchCamera(HTMLControl* self, const std::string& model)
+static void SearchCamera(HTMLControl* self, const BridgeCall& call)
 {
-    self->searchState->search.SearchCamera(model);
+    if (call.refused)
+        self->work->search.RefuseSearch();
+    else
+        self->work->search.SearchCamera(call.texts.at(0));
     if (self->tCheckComplete == 0)
         self->tCheckComplete = g_timeout_add(kCompletionPollMs, checkComplete, self);
+}
+
+// The steps of moving a camera, each a job with one result for the page.
+static void MoveStep(HTMLControl* self, const BridgeCall& call)
+{
+    CameraMover& mover = self->work->mover;
+    const std::vector<std::string>& t = call.texts;
+    FinderJobs::Job job;
+    switch (call.method) {
+    case BridgeMethod::VerifyCamera:
+        // The credentials are wiped once the library has them.
+        job = [&mover, mac = t[0], user = t[1], password = t[2]]() mutable {
+            return mover.Verify(mac, user, password);
+        };
+        break;
+    case BridgeMethod::ProbeNetwork: job = [&mover, mac = t[0]] { return mover.ProbeNetwork(mac); }; break;
+    case BridgeMethod::MoveCameraByDHCP: job = [&mover, mac = t[0]] { return mover.MoveByDHCP(mac); }; break;
+    case BridgeMethod::MoveCameraToAddress:
+        job = [&mover, mac = t[0], plan = AddressPlan{t[1], t[2], t[3], t[4]}] {
+            return mover.MoveToAddress(mac, plan);
+        };
+        break;
+    case BridgeMethod::FindCamera: job = [&mover, mac = t[0]] { return mover.FindCamera(mac); }; break;
+    default: return;
+    }
+    self->work->jobs.Run(std::move(job));
 }
 
 static GtkWindow* wizardWindow(HTMLControl* self)
@@ -74,7 +127,7 @@ static GtkWindow* wizardWindow(HTMLControl* self)
 
 static void OpenBrowser(HTMLControl* self, const std::string& url)
 {
-    if (!IsWebURL(url) || !g_uri_is_valid(url.c_str(), G_URI_FLAGS_NONE, nullptr)) return;
+    if (!IsWebURL(url)) return;
     // Launched before the next page call is served, so that a CloseWizard
     // right after it cannot lose it.
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(self->pHTMLUICtrl));
@@ -90,9 +143,19 @@ static void OpenBrowser(HTMLControl* self, const std::string& url)
 
 static void SetWindowSizeWidthHeight(HTMLControl* self, int width, int height)
 {
-    self->viewWidth = width;
-    self->viewHeight = height;
-    gtk_widget_queue_allocate(gtk_widget_get_parent(GTK_WIDGET(self->pHTMLUICtrl)));
+    // No larger than the monitor the window is on, or the window itself
+    // when there is no monitor to ask: the web view keeps an image of its
+    // whole size, which for 16384 x 16384 points runs to gigabytes.
+    GtkWidget* view = GTK_WIDGET(self->pHTMLUICtrl);
+    GtkWidget* overlay = gtk_widget_get_parent(view);
+    GdkRectangle most = {0, 0, gtk_widget_get_width(overlay), gtk_widget_get_height(overlay)};
+    GdkSurface* surface = gtk_native_get_surface(gtk_widget_get_native(view));
+    if (GdkMonitor* monitor = surface ? gdk_display_get_monitor_at_surface(gtk_widget_get_display(view), surface)
+                                      : nullptr)
+        gdk_monitor_get_geometry(monitor, &most);
+    self->viewWidth = std::clamp(width, 1, std::max(most.width, 1));
+    self->viewHeight = std::clamp(height, 1, std::max(most.height, 1));
+    gtk_widget_queue_allocate(overlay);
 }
 
 gboolean html_control_place_web_view(HTMLControl* self, GtkWidget* view, GdkRectangle* frame,
@@ -128,7 +191,7 @@ void html_control_order_front_standard_about_panel(HTMLControl* self)
 
 void html_control_close_wizard(HTMLControl* self)
 {
-    if (self->searchState) self->searchState->search.Close();
+    if (self->work) self->work->search.Close();
     // At once: no window teardown, no normal termination steps; a search
     // thread that still runs goes with the process.
     std::fflush(nullptr);
@@ -143,11 +206,16 @@ gboolean html_control_window_should_close(HTMLControl* self, GtkWindow*)
 static void performBridgeCall(HTMLControl* self, const BridgeCall& call)
 {
     switch (call.method) {
-    case BridgeMethod::SearchCamera: SearchCamera(self, call.text); break;
-    case BridgeMethod::OpenBrowser: OpenBrowser(self, call.text); break;
+    case BridgeMethod::SearchCamera: SearchCamera(self, call); break;
+    case BridgeMethod::OpenBrowser: OpenBrowser(self, call.texts.at(0)); break;
     case BridgeMethod::SetWindowSize: SetWindowSizeWidthHeight(self, call.width, call.height); break;
     case BridgeMethod::CloseWizard: html_control_close_wizard(self);
     case BridgeMethod::AboutPanel: html_control_order_front_standard_about_panel(self); break;
+    case BridgeMethod::VerifyCamera:
+    case BridgeMethod::ProbeNetwork:
+    case BridgeMethod::MoveCameraByDHCP:
+    case BridgeMethod::MoveCameraToAddress:
+    case BridgeMethod::FindCamera: MoveStep(self, call); break;
     }
 }
 
@@ -174,13 +242,35 @@ static bool scriptValues(GVariant* parameters, std::vector<ScriptValue>& values)
     return true;
 }
 
-static gboolean userMessageReceived(WebKitWebView*, WebKitUserMessage* message, gpointer data)
+static void Wipe(std::string& text)
 {
+    explicit_bzero(text.data(), text.size());
+}
+
+static gboolean userMessageReceived(WebKitWebView* view, WebKitUserMessage* message, gpointer data)
+{
+    // Only the wizard's own pages have FinderObj; a page shown now that is
+    // not one of them has no business here either.
+    const char* shown = webkit_web_view_get_uri(view);
     std::vector<ScriptValue> args;
-    if (!scriptValues(webkit_user_message_get_parameters(message), args)) return TRUE;
-    if (const auto call = CheckBridgeCall(webkit_user_message_get_name(message), args))
-        performBridgeCall(HTML_CONTROL(data), *call);
+    if (!shown || !IsOwnPage(shown) || !scriptValues(webkit_user_message_get_parameters(message), args))
+        return TRUE;
+    std::optional<BridgeCall> call = CheckBridgeCall(webkit_user_message_get_name(message), args);
+    if (call) performBridgeCall(HTML_CONTROL(data), *call);
+    // A password lives no longer than the call.
+    for (ScriptValue& value : args) {
+        if (auto* text = std::get_if<std::string>(&value)) Wipe(*text);
+    }
+    if (call) {
+        for (std::string& text : call->texts) Wipe(text);
+    }
     return TRUE;
+}
+
+// Work asked for by the page that is left is not delivered to the next.
+static void loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data)
+{
+    if (event == WEBKIT_LOAD_COMMITTED) HTML_CONTROL(data)->work->pages.NewPage();
 }
 
 // Only the wizard's own pages load, in the main frame and in sub-frames.
@@ -258,9 +348,11 @@ static void awakeFromNib(HTMLControl* self)
     g_signal_connect(view, "decide-policy", G_CALLBACK(decidePolicy), self);
     g_signal_connect(view, "context-menu", G_CALLBACK(contextMenu), self);
     g_signal_connect(view, "user-message-received", G_CALLBACK(userMessageReceived), self);
+    g_signal_connect(view, "load-changed", G_CALLBACK(loadChanged), self);
+    g_signal_connect(view, "load-failed", G_CALLBACK(ShowLoadFailedPage), nullptr);
 
     self->tCheckComplete = 0;
-    self->searchState = new SearchState([self](const std::string& script) { runScript(self, script); });
+    self->work = new FinderWork([self](const PageCall& call) { CallPageFunction(self->pHTMLUICtrl, call); });
     webkit_web_view_load_uri(view, PageURI(kFirstPage).c_str());
 }
 
@@ -296,7 +388,7 @@ static void html_control_finalize(GObject* object)
 {
     auto* self = HTML_CONTROL(object);
     if (self->tCheckComplete) g_source_remove(self->tCheckComplete);
-    delete self->searchState;
+    delete self->work;
     delete self->aboutVersion;
     G_OBJECT_CLASS(html_control_parent_class)->finalize(object);
 }

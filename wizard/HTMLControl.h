@@ -1,7 +1,8 @@
 // The wizard's bridge object, made by the interface file. It loads the
 // first page into its web view pHTMLUICtrl, carries out what the pages ask
-// of FinderObj (a camera search, the browser, the view's size, the about
-// panel, closing) and hands the search's records back to the page.
+// of FinderObj (a camera search, the steps of moving a camera onto this
+// host's network, the browser, the view's size, the about panel, closing)
+// and hands the results back to the page that asked.
 #pragma once
 
 #include <gtk/gtk.h>

@@ -27,39 +27,40 @@ LogSink CurrentSink()
     return sink;
 }
 
-std::string Format(const char* format, va_list arguments)
-{
-    va_list again;
-    va_copy(again, arguments);
-    int length = std::vsnprintf(nullptr, 0, format, arguments);
-    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0)
-        std::vsnprintf(&text[0], text.size() + 1, format, again);
-    va_end(again);
-    return text;
-}
-
-// Hands the text to the handler one line at a time, without line ends.
-void ToHandler(const LogSink& to, const std::string& text)
+// Hands the text to the handler one line at a time, without line ends;
+// the lines are cut in place.
+void ToHandler(const LogSink& to, char* text, size_t length)
 {
     size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        to.handler(text.substr(start, end - start).c_str(), to.userData);
-        start = end + 1;
+    while (start < length) {
+        char* end = static_cast<char*>(std::memchr(text + start, '\n', length - start));
+        size_t stop = end ? static_cast<size_t>(end - text) : length;
+        text[stop] = '\0';
+        to.handler(text + start, to.userData);
+        start = stop + 1;
     }
 }
 
 void Emit(FILE* stream, const char* format, va_list arguments)
 {
     const LogSink to = CurrentSink();
-    std::string text = Format(format, arguments);
-    if (to.handler)
-        ToHandler(to, text);
-    else
-        std::fputs(text.c_str(), stream);
+    if (!to.handler) {
+        std::vfprintf(stream, format, arguments);
+        return;
+    }
+    // Most lines fit a small buffer; a flood of them then costs no memory.
+    char line[256];
+    va_list again;
+    va_copy(again, arguments);
+    int length = std::vsnprintf(line, sizeof line, format, arguments);
+    if (length >= 0 && static_cast<size_t>(length) < sizeof line) {
+        ToHandler(to, line, static_cast<size_t>(length));
+    } else if (length > 0) {
+        std::string text(static_cast<size_t>(length), '\0');
+        std::vsnprintf(&text[0], text.size() + 1, format, again);
+        ToHandler(to, &text[0], text.size());
+    }
+    va_end(again);
 }
 
 }  // namespace
@@ -92,7 +93,9 @@ void DiagnoseSystemError(const char* text)
     std::string line(text);
     while (!line.empty() && line.back() == '\n')
         line.pop_back();
-    ToHandler(to, line + ": " + std::strerror(error));
+    line += ": ";
+    line += std::strerror(error);
+    ToHandler(to, &line[0], line.size());
 }
 
 extern "C" {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "FinderStatus.h"
 #include "LANDAPMgr.h"
@@ -93,11 +95,12 @@ public:
     // Every adapter of the host: a search out of each (or of the one
     // named), how the last search used each, the one a camera was found on,
     // and who holds an address on a camera's network.
-    FinderStatus SearchAdapters(const char* onlyAdapter);
+    // Every adapter when none are named.
+    FinderStatus SearchAdapters(const std::vector<std::string>& onlyAdapters);
     int GetAdapterNum();
     FinderStatus GetAdapterInfo(int adapter, _QVFAdapterInfo* info);
     FinderStatus GetCameraAdapter(int index, _QVFAdapterInfo* info);
-    FinderStatus CheckAddress(int index, const char* address, int* holder);
+    FinderStatus CheckAddresses(int index, const char* const* addresses, int count, int* holders);
 
     // For tests and benchmarks that drive the manager themselves.
     CLANDAPMgr& Manager() { return cameraManager; }
@@ -123,7 +126,7 @@ private:
     FinderStatus RunAction(int index, int (CLANDAPObj::*command)(unsigned short));
 
     // At most this many addresses are tried on the link for a suggestion.
-    static constexpr int kMostAddressProbes = 16;
+    static constexpr size_t kMostAddressProbes = 16;
 
     // The enumerator's index of the adapter a camera was found on, or -1.
     int AdapterOfCamera(int index);
@@ -131,8 +134,10 @@ private:
     FinderStatus QueryCameraAdapter(int index, char* text, short* size, AdapterQuery query);
     FinderStatus ProbeDHCP(int adapter, char* text, short* size);
     FinderStatus SuggestAddress(int adapter, char* text, short* size);
-    // QVF_ADDRESS_FREE, _CAMERA or _HOST; `probes` counts the link probes.
-    int AddressHolder(const ADAPTER_INFO& adapter, uint32_t address, int* probes);
+    // For each address (network order): QVF_ADDRESS_FREE, _CAMERA or _HOST,
+    // the link asked once for all.
+    std::vector<int> AddressHolders(const ADAPTER_INFO& adapter,
+                                    const std::vector<uint32_t>& addresses);
     // Dotted text with the size rules: the text's length plus one comes back.
     static FinderStatus CopyAddressText(uint32_t address, char* text, short* size);
 

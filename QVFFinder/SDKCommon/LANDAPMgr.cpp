@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <net/if.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -61,7 +62,7 @@ int CLANDAPMgr::SearchCamByIntf(char* localAddrText, int textLen, unsigned long 
                     });
 }
 
-int CLANDAPMgr::RefreshAdapters(unsigned long timeoutMs, const char* onlyAdapter,
+int CLANDAPMgr::RefreshAdapters(unsigned long timeoutMs, const std::vector<std::string>& onlyAdapters,
                                 FoundCameraCallback callback, void* userData)
 {
     adapterEnumerator.Refresh();
@@ -69,7 +70,7 @@ int CLANDAPMgr::RefreshAdapters(unsigned long timeoutMs, const char* onlyAdapter
     foundCallback = callback;
     callbackData = userData;
     return Discover(0, timeoutMs, [&](CBCModule& module, LANDAPHeader& request) {
-        return SendOutOfAdapters(module, request, onlyAdapter);
+        return SendOutOfAdapters(module, request, onlyAdapters);
     });
 }
 
@@ -105,14 +106,16 @@ const char* Reason(CLANDAPMgr::AdapterUse use)
 }  // namespace
 
 bool CLANDAPMgr::SendOutOfAdapters(CBCModule& module, LANDAPHeader& request,
-                                   const char* onlyAdapter)
+                                   const std::vector<std::string>& onlyAdapters)
 {
     const int count = adapterEnumerator.GetAdapterNum();
     adapterUse.assign(static_cast<size_t>(count), AdapterUse::NotSearched);
     bool sent = false;
     for (int i = 0; i < count; ++i) {
         const ADAPTER_INFO& adapter = *adapterEnumerator.Adapter(i);
-        if ((adapter.flags & IFF_LOOPBACK) || (onlyAdapter && std::strcmp(adapter.name, onlyAdapter)))
+        const bool named = onlyAdapters.empty() || std::find(onlyAdapters.begin(), onlyAdapters.end(),
+                                                             adapter.name) != onlyAdapters.end();
+        if ((adapter.flags & IFF_LOOPBACK) || !named)
             continue;
         AdapterUse use = Usability(adapter);
         if (use == AdapterUse::Searched) {

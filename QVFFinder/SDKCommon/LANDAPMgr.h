@@ -4,6 +4,7 @@
 
 #include <netinet/in.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -37,11 +38,11 @@ public:
     // the routes say (for the any-address, out of the default route's adapter).
     int SearchCamByIntf(char* localAddrText, int textLen, unsigned long timeoutMs) override;
     // The discovery over the host's adapters: the same request, sent once out
-    // of every adapter that is up with an IPv4 address (or only the one
-    // named), and every reply taken by one receive. Like Refresh, it reads
-    // the adapters again and empties the registry first. 1 when anything
-    // answered.
-    int RefreshAdapters(unsigned long timeoutMs, const char* onlyAdapter,
+    // of every adapter that is up with an IPv4 address (or only those named,
+    // when any are), and every reply taken by one receive. Like Refresh, it
+    // reads the adapters again and empties the registry first. 1 when
+    // anything answered.
+    int RefreshAdapters(unsigned long timeoutMs, const std::vector<std::string>& onlyAdapters,
                         FoundCameraCallback callback, void* userData);
     AdapterUse UseOfAdapter(int adapter) const;
     // Whether a listed camera reports this address (network order) as its own.
@@ -124,7 +125,8 @@ private:
     template <class Send>
     int Discover(unsigned int bindAddress, unsigned long timeoutMs, Send send);
     // Sends the request out of the adapters chosen, noting how each was used.
-    bool SendOutOfAdapters(CBCModule& module, LANDAPHeader& request, const char* onlyAdapter);
+    bool SendOutOfAdapters(CBCModule& module, LANDAPHeader& request,
+                           const std::vector<std::string>& onlyAdapters);
 
     std::vector<AdapterUse> adapterUse;
     // The one packet buffer of every camera listed here.

@@ -246,7 +246,7 @@ typedef struct _QVFAdapterInfo {
 /* Who holds an address on a camera's network (QVFCheckAddress). */
 #define QVF_ADDRESS_FREE 0
 #define QVF_ADDRESS_CAMERA 1        /* a camera the last search found reports it */
-#define QVF_ADDRESS_HOST 2          /* a host on the link answers for it */
+#define QVF_ADDRESS_HOST 2          /* this host, or a host on the link that answers for it */
 
 QVF_STATIC_ASSERT(sizeof(_QVFAdapterInfo) == 144, "adapter record is 144 bytes");
 QVF_STATIC_ASSERT(offsetof(_QVFAdapterInfo, ipAddress) == 64, "adapter record layout");

@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -532,25 +533,44 @@ FinderStatus CLANCamFinder::SuggestAddress(int adapter, char* text, short* size)
     if (!info)
         return FinderStatus::Failed;
     if (info->localIP[0] && info->netMask[0]) {
+        // The first candidates no listed camera holds, asked of the link at once.
         SubnetAddresses candidates(ntohl(inet_addr(info->localIP)), ntohl(inet_addr(info->netMask)),
                                    ntohl(info->gateway));
+        std::vector<uint32_t> unlisted;
         uint32_t candidate = 0;
-        for (int probes = 0; probes < kMostAddressProbes && candidates.Next(&candidate);) {
-            if (AddressHolder(*info, htonl(candidate), &probes) == QVF_ADDRESS_FREE)
-                return CopyAddressText(htonl(candidate), text, size);
+        while (unlisted.size() < kMostAddressProbes && candidates.Next(&candidate)) {
+            if (!cameraManager.IsAddressOfListedCamera(htonl(candidate)))
+                unlisted.push_back(htonl(candidate));
         }
+        std::vector<int> holders = AddressHolders(*info, unlisted);
+        for (size_t i = 0; i < unlisted.size(); ++i)
+            if (holders[i] == QVF_ADDRESS_FREE)
+                return CopyAddressText(unlisted[i], text, size);
     }
     *size = 0;
     return FinderStatus::NothingFound;
 }
 
-int CLANCamFinder::AddressHolder(const ADAPTER_INFO& adapter, uint32_t address, int* probes)
+std::vector<int> CLANCamFinder::AddressHolders(const ADAPTER_INFO& adapter,
+                                               const std::vector<uint32_t>& addresses)
 {
-    if (cameraManager.IsAddressOfListedCamera(address))
-        return QVF_ADDRESS_CAMERA;
-    if (probes)
-        ++*probes;
-    return LinkProbe().Answers(address, adapter.ifIndex) ? QVF_ADDRESS_HOST : QVF_ADDRESS_FREE;
+    std::vector<int> holders(addresses.size(), QVF_ADDRESS_FREE);
+    std::vector<uint32_t> unlisted;
+    // This host answers the link for others, not for itself.
+    const uint32_t own = adapter.localIP[0] ? inet_addr(adapter.localIP) : 0;
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        if (addresses[i] == own)
+            holders[i] = QVF_ADDRESS_HOST;
+        else if (cameraManager.IsAddressOfListedCamera(addresses[i]))
+            holders[i] = QVF_ADDRESS_CAMERA;
+        else
+            unlisted.push_back(addresses[i]);
+    }
+    std::vector<bool> answered = LinkProbe().Answers(unlisted, adapter.ifIndex);
+    for (size_t i = 0, next = 0; i < addresses.size(); ++i)
+        if (holders[i] == QVF_ADDRESS_FREE && answered[next++])
+            holders[i] = QVF_ADDRESS_HOST;
+    return holders;
 }
 
 FinderStatus CLANCamFinder::QueryCameraAdapter(int index, char* text, short* size,
@@ -597,9 +617,10 @@ int CLANCamFinder::GetFreeIP(unsigned int* intfAddress, char* text, short* size)
     return SuggestAddress(adapter, text, size) == FinderStatus::Ok ? 1 : 0;
 }
 
-FinderStatus CLANCamFinder::SearchAdapters(const char* onlyAdapter)
+FinderStatus CLANCamFinder::SearchAdapters(const std::vector<std::string>& onlyAdapters)
 {
-    return cameraManager.RefreshAdapters(kSearchTimeMs, onlyAdapter, nullptr, nullptr)
+    // A name no adapter has searches nothing, and says so by its silence.
+    return cameraManager.RefreshAdapters(kSearchTimeMs, onlyAdapters, nullptr, nullptr)
                ? FinderStatus::Ok
                : FinderStatus::NoReply;
 }
@@ -625,15 +646,23 @@ FinderStatus CLANCamFinder::GetCameraAdapter(int index, _QVFAdapterInfo* out)
     return GetAdapterInfo(AdapterOfCamera(index), out);
 }
 
-FinderStatus CLANCamFinder::CheckAddress(int index, const char* address, int* holder)
+FinderStatus CLANCamFinder::CheckAddresses(int index, const char* const* addresses, int count,
+                                           int* holders)
 {
     if (!cameraManager.GetCameraObj(index))
         return FinderStatus::NoCamera;
     const ADAPTER_INFO* adapter = cameraManager.Adapters().Adapter(AdapterOfCamera(index));
-    in_addr parsed;
-    if (!adapter || inet_pton(AF_INET, address, &parsed) != 1)
+    if (!adapter)
         return FinderStatus::Failed;
-    *holder = AddressHolder(*adapter, parsed.s_addr, nullptr);
+    std::vector<uint32_t> parsed;
+    for (int i = 0; i < count; ++i) {
+        in_addr address;
+        if (inet_pton(AF_INET, addresses[i], &address) != 1)
+            return FinderStatus::Failed;
+        parsed.push_back(address.s_addr);
+    }
+    std::vector<int> found = AddressHolders(*adapter, parsed);
+    std::copy(found.begin(), found.end(), holders);
     return FinderStatus::Ok;
 }
 
@@ -1018,13 +1047,23 @@ int QVFGetFreeIP(QVFFinderHandle finder, int index, char* address, short* size)
 int QVFFinderSearchAdapters(QVFFinderHandle finder)
 {
     return Run(finder, {}, kPlainResults,
-               [&](CLANCamFinder& f) { return f.SearchAdapters(nullptr); });
+               [&](CLANCamFinder& f) { return f.SearchAdapters({}); });
 }
 
 int QVFFinderSearchAdapter(QVFFinderHandle finder, const char* adapterName)
 {
     return Run(finder, {adapterName}, kPlainResults,
-               [&](CLANCamFinder& f) { return f.SearchAdapters(adapterName); });
+               [&](CLANCamFinder& f) { return f.SearchAdapters({adapterName}); });
+}
+
+int QVFFinderSearchAdapterList(QVFFinderHandle finder, const char* const* adapterNames, int count)
+{
+    bool named = adapterNames && count > 0;
+    for (int i = 0; named && i < count; ++i)
+        named = adapterNames[i] != nullptr;
+    return Run(finder, {named}, kPlainResults, [&](CLANCamFinder& f) {
+        return f.SearchAdapters(std::vector<std::string>(adapterNames, adapterNames + count));
+    });
 }
 
 int QVFGetAdapterNum(QVFFinderHandle finder)
@@ -1047,7 +1086,18 @@ int QVFGetCameraAdapter(QVFFinderHandle finder, int index, _QVFAdapterInfo* info
 int QVFCheckAddress(QVFFinderHandle finder, int index, const char* address, int* holder)
 {
     return Run(finder, {address, holder}, kPlainResults,
-               [&](CLANCamFinder& f) { return f.CheckAddress(index, address, holder); });
+               [&](CLANCamFinder& f) { return f.CheckAddresses(index, &address, 1, holder); });
+}
+
+int QVFCheckAddresses(QVFFinderHandle finder, int index, const char* const* addresses, int count,
+                      int* holders)
+{
+    bool given = addresses && holders && count > 0;
+    for (int i = 0; given && i < count; ++i)
+        given = addresses[i] != nullptr;
+    return Run(finder, {given}, kPlainResults, [&](CLANCamFinder& f) {
+        return f.CheckAddresses(index, addresses, count, holders);
+    });
 }
 
 }  // extern "C"

@@ -1,5 +1,19 @@
 /* Camera finder library: finds LANDAP network cameras on the local network
- * and reads and changes their settings. Plain C; usable from C++. */
+ * and reads and changes their settings. Plain C; usable from C++. A finder
+ * handle holds the cameras its last search found, each named by its index
+ * in that list; a handle is used by one thread at a time, and each call
+ * blocks that thread as long as its "Blocks:" line says.
+ *
+ * The manual pages are made from this header, one per group of functions:
+ *   qvffinder(3)           the library, its result codes and its own lines
+ *   qvffinder-search(3)    the finder handle and the search
+ *   qvffinder-cameras(3)   the camera list and the credentials it holds
+ *   qvffinder-settings(3)  a camera's settings, its maintenance and services
+ *   qvffinder-wireless(3)  a camera's wireless settings and site survey
+ *   qvffinder-dhcp(3)      the DHCP server and the addresses of a network
+ * Each section below names its page. The comment before a declaration
+ * describes it; its "Returns:" and "Blocks:" lines say what it gives back
+ * and how long it may take. */
 #ifndef QVF_LAN_FINDER_LIB_H
 #define QVF_LAN_FINDER_LIB_H
 
@@ -15,185 +29,345 @@
 extern "C" {
 #endif
 
-/* ---- Finder handle, search and camera list ---- */
+/* ---- The finder handle and the search (qvffinder-search(3)) ----
+ * A handle holds the cameras its last search found; every search starts
+ * the list afresh. A handle is used by one thread at a time. */
 
-/* A new finder with an empty registry; nothing is sent until a search. */
+/* A new finder with an empty camera list; nothing is sent until a search.
+ * Returns: the handle, or null when there is no memory for it.
+ * Blocks: no. */
 QVF_EXPORT QVFFinderHandle QVFCreateFinder(void);
-/* Releases the finder and every camera of its registry. Null is ignored. */
+/* Releases the finder and every camera of its list. Null is ignored.
+ * Returns: nothing.
+ * Blocks: no. */
 QVF_EXPORT void QVFDestroyFinder(QVFFinderHandle finder);
-/* Broadcasts one discovery and collects answers for 3 seconds. flag must be
- * 0. Returns 0 when anything answered, -1 otherwise. */
+/* Broadcasts one discovery request from the any-address, which the system
+ * sends out of the default route's adapter alone, and lists the cameras
+ * that answer. flag must be 0.
+ * Returns: 0 when anything answered; -1 when nothing did, for a flag other
+ * than 0 (the list is then left as it was) or a null handle.
+ * Blocks: until 3 seconds pass without a new camera; a minute at most. */
 QVF_EXPORT int QVFFinderSearch(QVFFinderHandle finder, int flag);
-/* The number of cameras found by the last search. */
+/* Searches every network of the host: one discovery request (one sequence
+ * number) out of every adapter that is up with an IPv4 address, the
+ * answers of all of them collected as QVFFinderSearch does. A camera heard
+ * on two adapters is listed once, on the first. An adapter that cannot be
+ * searched is left out with a line saying why.
+ * Returns: 0 when anything answered, -1 otherwise.
+ * Blocks: until 3 seconds pass without a new camera; a minute at most. */
+QVF_EXPORT int QVFFinderSearchAdapters(QVFFinderHandle finder);
+/* The same out of the one adapter named, such as "eth1".
+ * Returns: 0 when anything answered; -3 for a null name; -1 when the
+ * adapter is not there, cannot be searched or nothing answered.
+ * Blocks: until 3 seconds pass without a new camera; a minute at most. */
+QVF_EXPORT int QVFFinderSearchAdapter(QVFFinderHandle finder, const char* adapterName);
+/* The same out of the `count` adapters named.
+ * Returns: 0 when anything answered; -3 when the list, or a name in it, is
+ * null, or count is not positive; -1 when none of them could be searched
+ * or nothing answered.
+ * Blocks: until 3 seconds pass without a new camera; a minute at most. */
+QVF_EXPORT int QVFFinderSearchAdapterList(QVFFinderHandle finder, const char* const* adapterNames,
+                                          int count);
+/* The host's adapters as the last search read them, and how it used each
+ * (the searched field of _QVFAdapterInfo): adapter 0 to
+ * QVFGetAdapterNum() - 1.
+ * Returns: QVFGetAdapterNum the number of adapters (0 before a search and
+ * for a null handle); QVFGetAdapterInfo 0 with *info filled, -3 for a null
+ * info, -1 for an adapter not listed.
+ * Blocks: no. */
+QVF_EXPORT int QVFGetAdapterNum(QVFFinderHandle finder);
+QVF_EXPORT int QVFGetAdapterInfo(QVFFinderHandle finder, int adapter, _QVFAdapterInfo* info);
+
+/* ---- The camera list (qvffinder-cameras(3)) ----
+ * A camera is named by its index in the last search's list, 0 to
+ * QVFGetCameraNum() - 1; an index not in the list fails with -1. */
+
+/* The number of cameras the last search found.
+ * Returns: the number; 0 for a null handle.
+ * Blocks: no. */
 QVF_EXPORT int QVFGetCameraNum(QVFFinderHandle finder);
 /* Refreshes the camera's information with a directed request, then fills
- * the 376-byte record. -4 with *size set to 376 when it is too small. */
+ * the 376-byte record.
+ * Returns: 0; -4 with *size set to 376 when it is smaller or record is
+ * null (the camera has been asked all the same); -3 for a null size; -1
+ * when the camera did not answer.
+ * Blocks: until the camera answers; 20 to 28 s when it never does (two
+ * passes of four requests). */
 QVF_EXPORT int QVFGetCameraInfo(QVFFinderHandle finder, int index, _QVFCamSettings* record,
                                 uint32_t* size);
-/* The same from the information already held, without a request. */
+/* The same from the information already held, without a request.
+ * Returns: 0; -4 with *size set to 376 when it is smaller or record is
+ * null; -3 for a null size; -1.
+ * Blocks: no. */
 QVF_EXPORT int QVFGetCameraInfoL(QVFFinderHandle finder, int index, _QVFCamSettings* record,
                                  uint32_t* size);
+/* The camera's hardware address.
+ * Returns: 0 with *mac set; -3 for a null mac; -1.
+ * Blocks: no. */
 QVF_EXPORT int QVFGetCameraMAC(QVFFinderHandle finder, int index, MAC_ADDR* mac);
-/* The index of the camera with this hardware address, or -1. */
+/* The index of the camera with this hardware address.
+ * Returns: the index; -1 when no listed camera has it, for a null mac or a
+ * null handle.
+ * Blocks: no. */
 QVF_EXPORT int QVFFindCameraIdxByMAC(QVFFinderHandle finder, MAC_ADDR* mac);
-/* The credentials later requests to this camera carry (null sets empty).
- * They hold until the next search. */
+/* The adapter a listed camera was found on. Requests to the camera, the
+ * DHCP probe and the free address all work on that adapter.
+ * Returns: 0 with *info filled; -3 for a null info; -1.
+ * Blocks: no. */
+QVF_EXPORT int QVFGetCameraAdapter(QVFFinderHandle finder, int index, _QVFAdapterInfo* info);
+/* The credentials later requests to this camera carry (null sets empty);
+ * each text is held to its first 127 bytes, and a request carries the
+ * first 48 of them. They hold until the next search and are never printed.
+ * Returns: 0; -1.
+ * Blocks: no. */
 QVF_EXPORT int QVFSetFinderCamAuth(QVFFinderHandle finder, int index, const char* user,
                                    const char* password);
 /* The command codes the camera supports. *count: entries provided on entry;
- * entries copied, or needed (with -4), on return. */
+ * entries copied, or needed, on return. The camera's first answer is kept
+ * until the next search.
+ * Returns: 0; -4 with *count set to the number needed; -3 for a null codes
+ * or count; -1 when the camera did not answer.
+ * Blocks: until the camera answers, 2 to 3 s more when its list is short;
+ * 16 to 24 s when it never does (six requests). No request once the list
+ * is kept. */
 QVF_EXPORT int QVFGetLANDAPOptionCmd(QVFFinderHandle finder, int index, unsigned short* codes,
                                      int* count);
-/* ---- Basic network settings and credentials ----
- * Commands that change a camera end by copying the camera's result words
- * into *result (when not null) and, after a success, waiting the time the
- * camera asked for unless noWait is non-zero. */
+
+/* ---- Basic network settings and credentials (qvffinder-settings(3)) ----
+ * Every command is one exchange with the camera: a request, repeated with
+ * a longer wait each time it goes unanswered, eight times at most. A
+ * camera that answers at once answers in milliseconds; one that never
+ * does costs 23 to 36 s. Commands that change a camera end by copying the
+ * camera's result words into *result (when not null) and, after a
+ * success, waiting the time the camera asked for (at most 5 minutes)
+ * unless noWait is non-zero. */
 
 /* Sends name, addresses, web port and DHCP use from a camera information
- * record (bodySize at least 156; size is not examined). */
+ * record (bodySize at least 156; size is not examined).
+ * Returns: 0; -3 for a null settings; -1 for a record whose header is
+ * wrong (nothing sent), no answer or a refusal.
+ * Blocks: one exchange, then the camera's wait. */
 QVF_EXPORT int QVFSetCameraInfo(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
                                 uint32_t size, _QVFFinderResult* result, int noWait);
-/* Refreshes the camera's details and gives its address settings as text. */
+/* Refreshes the camera's details and gives its address settings as text.
+ * Returns: 0 with *network filled; -3 for a null network; -1 when the
+ * camera did not answer.
+ * Blocks: until the camera answers; 20 to 28 s when it never does. */
 QVF_EXPORT int QVFGetCameraNetwork(QVFFinderHandle finder, int index, _QVFCamNetwork* network);
 /* Gives the camera new credentials (a null user name keeps the current one).
  * Each text may hold at most 48 bytes, as much as its slot in the request
- * carries: a longer one is refused with -3 and nothing is sent. The finder
- * keeps using the old ones until QVFSetFinderCamAuth. */
+ * carries. The finder keeps using the old ones until QVFSetFinderCamAuth.
+ * Returns: 0; -3 for a text longer than 48 bytes (nothing sent); -1 for a
+ * null password, no answer or a refusal.
+ * Blocks: one exchange, then the camera's wait. */
 QVF_EXPORT int QVFChangeAdminPassword(QVFFinderHandle finder, int index, const char* user,
                                       const char* password, _QVFFinderResult* result, int noWait);
-/* 0 accepted, -2 refused, -8 the camera answered with error code 4, -1 no answer. */
+/* Asks the camera whether it accepts the credentials the finder holds.
+ * Returns: 0 accepted; -2 refused; -8 the camera answered with error code 4
+ * (it has locked its check); -1 no answer.
+ * Blocks: one exchange. */
 QVF_EXPORT int QVFFinderVerifyAuth(QVFFinderHandle finder, int index);
 
-/* ---- Maintenance ---- */
+/* ---- Maintenance (qvffinder-settings(3)) ---- */
 
+/* QVFCommitSettings has the camera store the settings it was sent,
+ * QVFResetCamera restarts it, QVFFactoryResetCamera takes it back to its
+ * factory settings.
+ * Returns: 0; -1 no answer or a refusal.
+ * Blocks: one exchange, then the camera's wait. */
 QVF_EXPORT int QVFCommitSettings(QVFFinderHandle finder, int index, _QVFFinderResult* result,
                                  int noWait);
 QVF_EXPORT int QVFResetCamera(QVFFinderHandle finder, int index, _QVFFinderResult* result,
                               int noWait);
 QVF_EXPORT int QVFFactoryResetCamera(QVFFinderHandle finder, int index, _QVFFinderResult* result,
                                      int noWait);
-/* ---- Advanced network settings and DDNS providers ---- */
 
+/* ---- Advanced network settings and DDNS providers (qvffinder-settings(3)) ---- */
+
+/* Fills a 348-byte _QVFAdvNetwork; the DDNS provider list comes with it.
+ * Returns: 0; -4 with *size set to 348 when it is smaller; -3 for a null
+ * settings; -1 for a null size or no answer.
+ * Blocks: one exchange. */
 QVF_EXPORT int QVFGetAdvNetwork(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
                                 uint32_t* size);
-/* size must be 348. */
+/* Sends the settings of a 348-byte _QVFAdvNetwork (size must be 348); its
+ * fieldMask says which of them.
+ * Returns: 0; -3 for a null settings; -1 for a record of another size or
+ * header (nothing sent), no answer or a refusal.
+ * Blocks: one exchange, then the camera's wait. */
 QVF_EXPORT int QVFSetAdvNetwork(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
                                 uint32_t size, _QVFFinderResult* result, int noWait);
 /* The number of DDNS provider names; the list is fetched again when it is
- * more than a minute old (an old list still serves if that fails). -1 when
- * the camera's list could never be read. */
+ * more than a minute old (an old list still serves if that fails).
+ * Returns: 0 with *count set; -3 for a null count; -1 when the camera's
+ * list could never be read.
+ * Blocks: one exchange when the list is older than a minute, else no. */
 QVF_EXPORT int QVFGetDDNSProvidersCount(QVFFinderHandle finder, int index, int* count);
 /* Copies provider name number `provider` as strncpy does, at most `length`
- * bytes. -1 for an index past the end or an empty name. */
+ * bytes.
+ * Returns: 0; -3 for a null name; -1 for an index past the end or an empty
+ * name.
+ * Blocks: one exchange when the list is older than a minute, else no. */
 QVF_EXPORT int QVFGetDDNSProviderList(QVFFinderHandle finder, int index, int provider, char* name,
                                       int length);
 
-/* ---- Date and time ---- */
+/* ---- Date and time (qvffinder-settings(3)) ---- */
 
+/* Fills a 104-byte _QVFDatetime with the camera's clock and the settings
+ * that travel with it.
+ * Returns: 0; -4 with *size set to 104 when it is smaller; -3 for a null
+ * settings; -1 for a null size or no answer.
+ * Blocks: one exchange. */
 QVF_EXPORT int QVFGetCameraDatetime(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
                                     uint32_t* size);
+/* Sets the camera's clock and those settings from a _QVFDatetime (size is
+ * not examined).
+ * Returns: 0; -3 for a null settings; -1 for a wrong header (nothing
+ * sent), no answer or a refusal.
+ * Blocks: one exchange, then the camera's wait. */
 QVF_EXPORT int QVFSetCameraDatetime(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
                                     uint32_t size, _QVFFinderResult* result, int noWait);
 
-/* ---- Wireless settings and capability ---- */
+/* ---- Network status and the Tilvo service (qvffinder-settings(3)) ----
+ * The Tilvo requests go to port 62977 and wait 200 ms longer per attempt:
+ * 25 to 36 s when the camera never answers. */
 
-/* Fills a 276-byte _QVFWirelessSettings; -4 with *size set when smaller. */
+/* The camera's network status words, with its two addresses as text.
+ * Returns: 0 with *status filled; -3 for a null status; -1 no answer.
+ * Blocks: one exchange. */
+QVF_EXPORT int QVFQueryNetworkStatus(QVFFinderHandle finder, int index,
+                                     _QVFCamNetworkStatus* status);
+/* The Tilvo URL. *size: capacity on entry; URL length + 1 on return.
+ * Returns: 0; -4 with *size set when the URL does not fit; -3 for a null
+ * url or size; -1 no answer.
+ * Blocks: one Tilvo exchange. */
+QVF_EXPORT int QVFQueryTilvoURL(QVFFinderHandle finder, int index, char* url, short* size);
+/* Whether Tilvo is switched on: *enabled from 0 to 255.
+ * Returns: 0 with *enabled set; -7 no reply; -1 a reply that failed its
+ * checks, *enabled left as it was; -3 for a null enabled.
+ * Blocks: one Tilvo exchange. */
+QVF_EXPORT int QVFGetTilvoEnabled(QVFFinderHandle finder, int index, int* enabled);
+/* The three words of the Tilvo service's state.
+ * Returns: 0 with the three words set; -7 no reply; -1 a reply that failed
+ * its checks, the words left as they were; -3 for a null pointer.
+ * Blocks: one Tilvo exchange. */
+QVF_EXPORT int QVFTilvoQueryProcState(QVFFinderHandle finder, int index, int* state0, int* state1,
+                                      int* state2);
+/* Switches Tilvo on or off (the low 8 bits of enable).
+ * Returns: 0; -2 for the camera's error code 2; -1 no answer or another
+ * refusal.
+ * Blocks: one Tilvo exchange, then the camera's wait. */
+QVF_EXPORT int QVFEnableTilvo(QVFFinderHandle finder, int index, int enable,
+                              _QVFFinderResult* result, int noWait);
+
+/* ---- Wireless settings and capability (qvffinder-wireless(3)) ----
+ * Each command is one exchange, as on qvffinder-settings(3): milliseconds
+ * from a camera that answers, 23 to 36 s from one that never does; a
+ * change ends with the camera's result words and its wait. */
+
+/* Fills a 276-byte _QVFWirelessSettings.
+ * Returns: 0; -4 with *size set to 276 when it is smaller; -3 for a null
+ * settings; -1 for a null size or no answer.
+ * Blocks: one exchange. */
 QVF_EXPORT int QVFGetWireless(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
                               uint32_t* size);
-/* size must be 276. */
+/* Sends a 276-byte _QVFWirelessSettings (size must be 276).
+ * Returns: 0; -3 for a null settings; -1 for a record of another size or
+ * header (nothing sent), no answer or a refusal.
+ * Blocks: one exchange, then the camera's wait. */
 QVF_EXPORT int QVFSetWireless(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
                               uint32_t size, _QVFFinderResult* result, int noWait);
-/* Fills a 132-byte _QVFSimpleWireless; -4 with *size set when smaller. */
+/* Fills a 132-byte _QVFSimpleWireless, the short form of the settings.
+ * Returns: 0; -4 with *size set to 132 when it is smaller; -3 for a null
+ * settings; -1 for a null size or no answer.
+ * Blocks: one exchange. */
 QVF_EXPORT int QVFGetSimpleWireless(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
                                     uint32_t* size);
-/* size must be 132. */
+/* Sends a 132-byte _QVFSimpleWireless (size must be 132).
+ * Returns: 0; -3 for a null settings; -1 for a record of another size or
+ * header (nothing sent), no answer or a refusal.
+ * Blocks: one exchange, then the camera's wait. */
 QVF_EXPORT int QVFSetSimpleWireless(QVFFinderHandle finder, int index, _QVFCamSettings* settings,
                                     uint32_t size, _QVFFinderResult* result, int noWait);
-/* Fills a 24-byte _QVFWirelessCapability; -6 (not -4) with *size set when smaller. */
+/* Fills a 24-byte _QVFWirelessCapability.
+ * Returns: 0; -6 (not -4) with *size set to 24 when it is smaller; -3 for
+ * a null settings; -1 for a null size or no answer.
+ * Blocks: one exchange. */
 QVF_EXPORT int QVFGetWirelessCapability(QVFFinderHandle finder, int index,
                                         _QVFCamSettings* settings, uint32_t* size);
 
-/* ---- Wireless site survey and association status ---- */
+/* ---- Wireless site survey and association status (qvffinder-wireless(3)) ---- */
 
-/* Has the camera survey the wireless networks; read the stations after the wait it asks for. */
+/* Has the camera survey the wireless networks; read the stations after the
+ * wait it asks for.
+ * Returns: 0; -1 no answer or a refusal.
+ * Blocks: one exchange, then the camera's wait. */
 QVF_EXPORT int QVFInitWirelessSiteSurvey(QVFFinderHandle finder, int index,
                                          _QVFFinderResult* result, int noWait);
-/* The stations of the camera's survey. *count: records provided on entry;
- * stations found on return, also with -4 when they did not fit. */
+/* The stations of the camera's survey, which may come in several
+ * datagrams. *count: records provided on entry; stations found on return.
+ * Returns: 0; -4 with *count set to the number found when they did not
+ * fit; -3 for a null list or count; -1 for a *count of 0 or less (nothing
+ * sent), no answer, a datagram that was no answer to this request, or a
+ * reply that stopped before its last datagram (*count unchanged).
+ * Blocks: 2 to 3 s after the camera's last datagram unless that one is
+ * full (20 stations); 16 to 24 s when it never answers (six requests). */
 QVF_EXPORT int QVFGetWirelessSiteSurInfo(QVFFinderHandle finder, int index,
                                          _QVFWirelessSiteSurInfo* list, int* count);
-/* Fills a 44-byte _QVFWirelessAssociatedStatus; -4 with *size set when smaller. */
+/* Fills a 44-byte _QVFWirelessAssociatedStatus: the network the camera is
+ * associated with.
+ * Returns: 0; -4 with *size set to 44 when it is smaller; -3 for a null
+ * status; -1 for a null size or no answer.
+ * Blocks: one exchange. */
 QVF_EXPORT int QVFGetWirelessAssociatedStatus(QVFFinderHandle finder, int index,
                                               _QVFWirelessAssociatedStatus* status,
                                               uint32_t* size);
 
-/* ---- Network status and the Tilvo service ---- */
-
-/* The camera's network status words, with its two addresses as text. */
-QVF_EXPORT int QVFQueryNetworkStatus(QVFFinderHandle finder, int index,
-                                     _QVFCamNetworkStatus* status);
-/* The Tilvo URL. *size: capacity on entry; URL length + 1 on return, also with -4. */
-QVF_EXPORT int QVFQueryTilvoURL(QVFFinderHandle finder, int index, char* url, short* size);
-/* 0 with *enabled set (0 to 255); -7 no reply; -1 a reply that failed its
- * checks, *enabled left as it was. */
-QVF_EXPORT int QVFGetTilvoEnabled(QVFFinderHandle finder, int index, int* enabled);
-/* 0 with the three state words set; -7 no reply; -1 a reply that failed its
- * checks, the words left as they were. */
-QVF_EXPORT int QVFTilvoQueryProcState(QVFFinderHandle finder, int index, int* state0, int* state1,
-                                      int* state2);
-/* Switches Tilvo on or off (the low 8 bits of enable); -2 for the camera's error code 2. */
-QVF_EXPORT int QVFEnableTilvo(QVFFinderHandle finder, int index, int enable,
-                              _QVFFinderResult* result, int noWait);
-/* ---- DHCP server probe and a free address ----
- * Both work on the host interface the camera was found through and need a
- * search on the handle. *size: capacity on entry; text length + 1 on
- * return, also with -4 (nothing written); 0 with -7. */
+/* ---- DHCP server probe, free addresses, who holds one (qvffinder-dhcp(3)) ----
+ * All three work on the host adapter the camera was found on and need a
+ * search on the handle. For the two that give text, *size holds the
+ * capacity on entry and the text length + 1 on return. */
 
 /* Asks the camera's network for a DHCP server and gives the address of the
- * first that answers the request; -7 when none does, within about 4
- * seconds. The probe listens on the DHCP client port 68, which only root
- * (or a program with CAP_NET_BIND_SERVICE) may use: without it, or when
- * it cannot send, it says why and returns -1. */
+ * first that answers the request. The probe listens on the DHCP client
+ * port 68, which only root (or a program with CAP_NET_BIND_SERVICE) may
+ * use: without it, or when it cannot send, it says why.
+ * Returns: 0 with the server's address in server; -7 with *size 0 when no
+ * server answers; -4 with *size set when the text does not fit (nothing
+ * written); -3 for a null server or size; -1 without port 68 or when it
+ * cannot send.
+ * Blocks: until the first server answers; 4 s when none does (the probe
+ * waits 3.5 s of silence, checked each second). */
 QVF_EXPORT int QVFDHCPDiscover(QVFFinderHandle finder, int index, char* server, short* size);
 /* Suggests an address for the camera on its adapter's network: the first
  * host address after the host's own, round the subnet, that is neither
  * the network's nor the broadcast address, nor the host's own or its
  * gateway's, nor held by a listed camera, and that no host on the link
- * answers for (each address tried costs up to a second when free, at
- * most 16 are tried). -7 when there is none. */
+ * answers for. The first 16 such candidates are asked of the link at
+ * once.
+ * Returns: 0 with the address in address; -7 with *size 0 when there is
+ * none; -4 with *size set when the text does not fit (nothing written); -3
+ * for a null address or size; -1.
+ * Blocks: up to a second while it asks the link. */
 QVF_EXPORT int QVFGetFreeIP(QVFFinderHandle finder, int index, char* address, short* size);
-
-/* ---- Every network of the host ----
- * QVFFinderSearch sends its one request from the any-address, which the
- * system sends out of the default route's adapter alone. These search the
- * host's other networks too. They change nothing of the functions above. */
-
-/* Sends one discovery request (one sequence number) out of every adapter
- * that is up with an IPv4 address, and collects the answers of all of them
- * until 3 seconds pass without a new camera, as QVFFinderSearch does. A
- * camera heard on two adapters is listed once, on the first. An adapter
- * that cannot be searched is left out with a line saying why. 0 when
- * anything answered, -1 otherwise. Blocks 3 seconds or more. */
-QVF_EXPORT int QVFFinderSearchAdapters(QVFFinderHandle finder);
-/* The same out of the one adapter named (such as "eth1"); -3 for a null
- * name, -1 when it is not there, cannot be searched or nothing answered. */
-QVF_EXPORT int QVFFinderSearchAdapter(QVFFinderHandle finder, const char* adapterName);
-/* The host's adapters as the last search read them, and how it used each:
- * index 0 to QVFGetAdapterNum() - 1. */
-QVF_EXPORT int QVFGetAdapterNum(QVFFinderHandle finder);
-QVF_EXPORT int QVFGetAdapterInfo(QVFFinderHandle finder, int adapter, _QVFAdapterInfo* info);
-/* The adapter a listed camera was found on. Requests to the camera, the
- * DHCP probe and the free address all work on that adapter. */
-QVF_EXPORT int QVFGetCameraAdapter(QVFFinderHandle finder, int index, _QVFAdapterInfo* info);
 /* Who holds `address` (dotted text) on the network of the camera's adapter:
  * *holder is QVF_ADDRESS_FREE, QVF_ADDRESS_CAMERA (a listed camera reports
- * it) or QVF_ADDRESS_HOST (a host on the link answers for it). Asks the
- * link, so it may block up to a second. -3 for a null pointer, -1 for a
- * camera not listed or a text that is no IPv4 address. */
+ * it) or QVF_ADDRESS_HOST (a host on the link answers for it).
+ * Returns: 0 with *holder set; -3 for a null pointer; -1 for a camera not
+ * listed or a text that is no IPv4 address.
+ * Blocks: up to a second while it asks the link. */
 QVF_EXPORT int QVFCheckAddress(QVFFinderHandle finder, int index, const char* address,
                                int* holder);
+/* The same for `count` addresses at once, into holders[0..count-1]: the
+ * link is asked for all of them together, so they cost the second of one.
+ * Returns: 0 with every holder set; -3 when a pointer, or an address in
+ * the list, is null, or count is not positive; -1 for a camera not listed
+ * or a text that is no IPv4 address.
+ * Blocks: up to a second while it asks the link. */
+QVF_EXPORT int QVFCheckAddresses(QVFFinderHandle finder, int index,
+                                 const char* const* addresses, int count, int* holders);
 
-/* ---- Beyond the camera commands: the library's own lines, its version ----
+/* ---- The library's own lines, its version, its result texts (qvffinder(3)) ----
  * These functions sit beside the commands and change none of them. */
 
 /* Receives the library's diagnostic lines. By default each is printed on
@@ -201,14 +375,21 @@ QVF_EXPORT int QVFCheckAddress(QVFFinderHandle finder, int index, const char* ad
  * done. With a handler set, each line goes to handler(line, userData)
  * instead: the exact text without its line end, one call per line, on the
  * thread that made the line. A null handler restores the default. The
- * setting holds for the whole process. */
+ * setting holds for the whole process.
+ * Returns: nothing.
+ * Blocks: no. */
 typedef void (*QVFLogHandler)(const char* line, void* userData);
 QVF_EXPORT void QVFSetLogHandler(QVFLogHandler handler, void* userData);
 
-/* The library's version, such as "1.0.0". */
+/* The library's version, such as "1.0.0".
+ * Returns: static text.
+ * Blocks: no. */
 QVF_EXPORT const char* QVFGetVersion(void);
 
-/* A short English sentence for a result code of these functions. */
+/* A short English sentence for a result code of these functions.
+ * Returns: static text; "unknown result code" for a code no function
+ * returns.
+ * Blocks: no. */
 QVF_EXPORT const char* QVFResultText(int code);
 
 #ifdef __cplusplus

@@ -4,10 +4,12 @@
 namespace {
 
 Command ToolCommand(const std::string& ns, const std::vector<std::string>& args,
-                    const std::map<std::string, std::string>& env)
+                    const std::map<std::string, std::string>& env, bool asDesktopUser = false)
 {
     Command command;
-    command.args = {CAMFINDER_BINARY};
+    if (asDesktopUser)
+        command.args = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    command.args.push_back(CAMFINDER_BINARY);
     command.args.insert(command.args.end(), args.begin(), args.end());
     command.netns = ns;
     command.environment = std::vector<std::string>{"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "TZ=UTC"};
@@ -23,7 +25,7 @@ ProcessResult RunTool(const std::string& ns, const std::vector<std::string>& arg
 {
     RunOptions options;
     options.input = input.stdinText;
-    return RunCommand(ToolCommand(ns, args, input.env), options);
+    return RunCommand(ToolCommand(ns, args, input.env, input.asDesktopUser), options);
 }
 
 ProcessResult RunToolOnTerminal(const std::string& ns, const std::vector<std::string>& args,

@@ -11,6 +11,7 @@
 struct ToolInput {
     std::string stdinText;  // fed to standard input, then closed
     std::map<std::string, std::string> env;  // on top of PATH and TZ=UTC
+    bool asDesktopUser = false;  // as the user nobody, without root's privileges
 };
 
 // camfinder with `args` in network namespace `ns`.

@@ -228,30 +228,30 @@ const MainPath kMainPaths[] = {
      {{"resultValue", 7}},
      std::vector<std::string>{"commit", "{mac}", "--json"} + kUser,
      {},
-     {{"done", "settings committed"}, {"resultValue", 7}}},
+     {{"action", "commit"}, {"done", true}, {"resultValue", 7}}},
     {"ResetWithoutWaiting",
      {{"waitMs", {{"0xAA", 60000}}}},
      std::vector<std::string>{"reset", "{mac}", "--no-wait", "--json"} + kUser,
      {},
-     {{"done", "camera reset"}, {"waitTime", 60000}}},
+     {{"action", "reset"}, {"done", true}, {"waitTime", 60000}}},
     {"FactoryResetRestoresTheSettings",
      {{"waitMs", {{"0xAB", 1500}}}},
      std::vector<std::string>{"factory-reset", "{mac}", "--yes", "--json"} + kUser,
      {},
-     {{"done", "camera returned to its factory settings"}, {"waitTime", 1500}}},
+     {{"action", "factory-reset"}, {"done", true}, {"waitTime", 1500}}},
     {"Datetime",
      {{"clock", "20240501120000"}, {"clockText2", "Europe"}, {"clockByte2", 3}},
      std::vector<std::string>{"datetime", "{mac}", "--json"} + kUser,
      {},
      {{"clockTime", 1714564800},
-      {"clock", "2024-05-01 12:00:00"},
+      {"clock", "2024-05-01T12:00:00+00:00"},
       {"clockText2", "Europe"},
       {"clockByte2", 3}}},
     {"SetDatetime",
      {{"clock", "20240501120000"}, {"clockText2", "Europe"}},
      std::vector<std::string>{"set-datetime", "{mac}", "--time", "2031-02-03 04:05:06"} + kUser,
      std::vector<std::string>{"datetime", "{mac}", "--json"} + kUser,
-     {{"clock", "2031-02-03 04:05:06"}, {"clockText2", "Europe"}}},
+     {{"clock", "2031-02-03T04:05:06+00:00"}, {"clockText2", "Europe"}}},
     {"AdvancedNetwork",
      {{"advNetwork", {{"switches", 5}, {"advText1", "a1"}, {"advByte", 9}}}},
      std::vector<std::string>{"adv-network", "{mac}", "--json"} + kUser,
@@ -301,8 +301,10 @@ const MainPath kMainPaths[] = {
       {"settingA", 3},
       {"option0", 1},
       {"option6", 7},
-      {"key1", "(set; --show-keys shows it)"},
-      {"passphrase", ""}}},
+      {"key1", nullptr},
+      {"key1_set", true},
+      {"passphrase", ""},
+      {"passphrase_set", false}}},
     {"SetWirelessTakesKeysFromAFile",
      {{"wireless", {{"ssid", "Home"}, {"packedOptions", 0x00000021}}}},
      std::vector<std::string>{"set-wireless", "{mac}", "--option3", "7", "--keys-file", "{keys}"} +
@@ -414,11 +416,16 @@ TEST_F(Camfinder, SearchPrintsATableAndCsv)
 
     ProcessResult csv = Run({"search", "--csv"});
     ASSERT_EQ(csv.status, 0) << csv.err;
-    EXPECT_EQ(csv.out.substr(0, csv.out.find("\r\n")),
-              "index,name,model,hardwareAddress,address,mask,gateway,webPort,dhcp");
+    EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
+              "index,name,model,hardwareAddress,address,mask,gateway,webPort,dhcp,adapter");
+    EXPECT_EQ(csv.out.find('\r'), std::string::npos) << "LF unless asked for CR LF";
     EXPECT_NE(csv.out.find(",\"Yard, west\",CamSim,00:00:5e:00:53:02,198.51.100.7,"),
               std::string::npos)
         << csv.out;
+    // Each camera with the adapter it answered on.
+    EXPECT_NE(csv.out.find(",80,false,eth0\n"), std::string::npos) << csv.out;
+    ExpectContains(json::array({{{"adapter", "eth0"}}, {{"adapter", "eth0"}}}),
+                   RunJson({"search", "--json"})["cameras"]);
 }
 
 TEST_F(Camfinder, AnnouncedWaitIsWaitedUnlessNoWait)
@@ -563,7 +570,7 @@ const ErrorCase kErrors[] = {
      {{"faults", {{"silent", true}}}},
      {"search"},
      4,
-     "No camera answered the search.",
+     "No camera answered the search on eth0 (192.0.2.1).",
      ErrorCase::Anything},
     {"CameraRefuses",
      {{"commands", {{"0xC0", {{"errorCode", 1}}}}}},
@@ -593,8 +600,8 @@ const ErrorCase kErrors[] = {
      {{"commands", {{"0xA3", {{"errorCode", 4}}}}}},
      {"check-auth", "{mac}", "--user", "admin"},
      6,
-     "checking the credentials failed: the camera turned the credentials down and asked not to "
-     "be asked again (error code 4). Wait before the next attempt.",
+     "checking the credentials failed: the camera has locked itself after too many wrong "
+     "passwords and takes none now (error code 4). Nothing more was sent.",
      ErrorCase::Anything},
     {"NoDhcpServer",
      {},

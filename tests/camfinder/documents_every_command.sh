@@ -1,14 +1,35 @@
 #!/bin/sh
-# Every command camfinder --help lists has its section in the manual page
-# and its place in the bash completion.
+# Every command camfinder --help lists, and every option of it, has its
+# place in the manual page and in the bash, zsh and fish completions.
 set -eu
 tool=$1
 dir=$2
 commands=$("$tool" --help | sed -n '/^Subcommands:/,/^$/p' | awk 'NF > 1 { print $1 }')
 [ -n "$commands" ] || { echo "no commands in camfinder --help"; exit 1; }
 missing=0
+lacks() { echo "$1 lacks $2"; missing=1; }
 for command in $commands; do
-    grep -q "^\.SS $command\b" "$dir/camfinder.1" || { echo "camfinder.1 lacks $command"; missing=1; }
-    grep -qw -- "$command" "$dir/camfinder.bash-completion" || { echo "completion lacks $command"; missing=1; }
+    grep -q "^\.SS $command\b" "$dir/camfinder.1" || lacks camfinder.1 "$command"
+    for shell in bash zsh fish; do
+        grep -qw -- "$command" "$dir/camfinder.$shell-completion" || lacks "$shell" "$command"
+    done
+    # The long options of the command's own --help, as its option lines list them.
+    options=$("$tool" "$command" --help | sed -n 's/^ \{1,\}\(-[a-z],\)\{0,1\}\(--[a-z0-9-]*\).*/\2/p' |
+        grep -v -e '^--help$' | sort -u)
+    for option in $options; do
+        roff=$(printf '%s' "$option" | sed 's/-/\\-/g')
+        # A numbered series (--option0 to --option6) may be named by its ends.
+        series=$(printf '%s' "$option" | sed -n 's/^\(.*[a-z]\)\(-[a-e]\|[0-9]\)$/\1/p' |
+            sed 's/-/\\-/g')
+        grep -qF -- "$roff" "$dir/camfinder.1" ||
+            { [ -n "$series" ] && grep -qF -- "$series" "$dir/camfinder.1"; } ||
+            lacks camfinder.1 "$command $option"
+        grep -qw -- "$option" "$dir/camfinder.bash-completion" || lacks bash "$command $option"
+        grep -qF -- "'$option[" "$dir/camfinder.zsh-completion" ||
+            grep -qF -- ",$option}'[" "$dir/camfinder.zsh-completion" ||
+            grep -qF -- ")$option[" "$dir/camfinder.zsh-completion" ||
+            grep -qF -- "\"$option[" "$dir/camfinder.zsh-completion" || lacks zsh "$command $option"
+        grep -qw -- "${option#--}" "$dir/camfinder.fish-completion" || lacks fish "$command $option"
+    done
 done
 exit $missing

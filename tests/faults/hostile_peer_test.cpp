@@ -27,6 +27,11 @@ constexpr int kFloodCount = 100000;
 // The largest payload an IPv4 UDP datagram can carry.
 constexpr size_t kLargestDatagram = 65507;
 constexpr double kSearchBound = 4.5;
+// A refresh that hears only what is not its camera's answer listens each
+// time for as long as one receive may last, twice its wait rounded up to
+// whole seconds, then sends again: four attempts of each pass wait up to
+// 2.3, 2.8, 3.3 and 3.8 s, so listen up to 6, 6, 8 and 8 s, twice over.
+constexpr double kRefreshUnderAttackBound = 2 * (6 + 6 + 8 + 8);
 
 size_t ResidentKiB()
 {
@@ -245,7 +250,7 @@ protected:
             wrong = ok && clock.clockWord == 666;
             return ok;
         });
-        figures.Time("camera information (refresh)", 28, [&](bool& wrong) {
+        figures.Time("camera information (refresh)", kRefreshUnderAttackBound, [&](bool& wrong) {
             _QVFCamInfo info = {};
             uint32_t size = sizeof info;
             bool ok = QVFGetCameraInfo(finder, index, &info.header, &size) == 0;

@@ -4,6 +4,7 @@
 // the first only. Whatever the network does, no answer is taken from the
 // wrong camera, no request goes to the wrong one, and every call ends
 // within its bound; the share of calls that succeed is reported.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -22,6 +23,13 @@ constexpr double kSupportedBound = 24;  // the supported command query
 constexpr double kSearchBound = 4.5;    // three seconds of silence after the last reply
 // Scheduling slack on a loaded machine.
 constexpr double kSlack = 1.0;
+// Searches a round makes at most until one lists both cameras: the search
+// itself never retries, and with 30% loss each lists the camera behind it
+// about half the time.
+constexpr int kSearchesPerRound = 8;
+// The survey's 45 stations come 20, 20 and 5 to a datagram.
+constexpr int kStationsPerDatagram = 20;
+constexpr int kSurveyStations = 45;
 
 struct TestCamera {
     const char* mac;
@@ -46,6 +54,14 @@ json Stations(int count)
     for (int i = 0; i < count; ++i)
         list.push_back({{"ssid", "st-" + std::to_string(i)}, {"stationValue", i}});
     return list;
+}
+
+// Rounds of the loss scenarios: a few in the suite, more for the report
+// (QVF_FAULT_ROUNDS).
+int LossRounds()
+{
+    const char* rounds = std::getenv("QVF_FAULT_ROUNDS");
+    return rounds && std::atoi(rounds) > 0 ? std::atoi(rounds) : 2;
 }
 
 class NetworkFaults : public WireTest {
@@ -116,13 +132,14 @@ protected:
     void Round(Figures& figures)
     {
         bool both = false;
-        for (int attempt = 0; attempt < 5 && !both; ++attempt) {
+        for (int attempt = 0; attempt < kSearchesPerRound && !both; ++attempt) {
             auto start = std::chrono::steady_clock::now();
             both = SearchFindsBoth();
             figures.Call("search lists both cameras", kSearchBound, both, SecondsSince(start));
         }
         if (!both)
             return;
+        ++roundsWithCalls;
         for (int host = 1; host <= 2; ++host)
             Calls(figures, host);
     }
@@ -172,13 +189,69 @@ protected:
     {
         std::vector<_QVFWirelessSiteSurInfo> list(64);
         int count = int(list.size());
+        bool read = false;
         figures.Time("site survey (three datagrams)", 0, [&](bool&) {
-            return QVFGetWirelessSiteSurInfo(finder, Index(1), list.data(), &count) == 0;
+            read = QVFGetWirelessSiteSurInfo(finder, Index(1), list.data(), &count) == 0;
+            return read;
         });
-        bool whole = count == 45;
-        for (int i = 0; whole && i < 45; ++i)
+        bool whole = count == kSurveyStations;
+        for (int i = 0; whole && i < kSurveyStations; ++i)
             whole = list[i].ssid == "st-" + std::to_string(i);
         figures.Call("site survey lists all 45 stations in order", 0, whole, 0);
+        if (read)
+            ExpectWholeDatagrams(list, count);
+    }
+
+    // What a survey that succeeded lists, however the datagrams travelled:
+    // only whole datagrams of the camera's, each in its own order and at
+    // most once, and last the one marked last, where the read ends. A late
+    // datagram can only move or drop whole datagrams.
+    void ExpectWholeDatagrams(const std::vector<_QVFWirelessSiteSurInfo>& list, int count)
+    {
+        std::vector<bool> seen(3, false);
+        int i = 0, datagram = -1;
+        while (i < count) {
+            const int first = std::atoi(list[i].ssid + 3);
+            datagram = first / kStationsPerDatagram;
+            ASSERT_EQ(first % kStationsPerDatagram, 0) << "a datagram cut at station " << i;
+            ASSERT_LT(datagram, 3) << "station " << i << ": " << list[i].ssid;
+            EXPECT_FALSE(seen[size_t(datagram)]) << "datagram " << datagram << " twice";
+            seen[size_t(datagram)] = true;
+            const int last = std::min(first + kStationsPerDatagram, kSurveyStations);
+            for (int n = first; n < last; ++n, ++i) {
+                ASSERT_LT(i, count) << "datagram " << datagram << " cut short";
+                EXPECT_EQ(list[i].ssid, "st-" + std::to_string(n)) << "station " << i;
+                EXPECT_EQ(list[i].stationValue, n) << "station " << i;
+            }
+        }
+        EXPECT_EQ(datagram, 2) << "the read did not end with the datagram marked last";
+    }
+
+    // What the retries promise under loss, as shares of what the rounds
+    // did: at least half the rounds get past their searches (each search
+    // lists both cameras with (1 - loss)^2, and a round tries eight), every
+    // call to the camera without faults succeeds, and at least `share` of
+    // the calls to the other one do. Each of those calls tries six to eight
+    // times, each try getting through with (1 - loss)^2: with 10% loss a
+    // call fails at most once in 20000, with 30% once in 60 to 200.
+    void ExpectLossFloors(const Figures& figures, double share)
+    {
+        EXPECT_GE(2 * roundsWithCalls, LossRounds()) << "rounds past their searches";
+        int calls = 0, succeeded = 0;
+        for (const auto& [kind, f] : figures.Calls()) {
+            if (kind.rfind("search", 0) == 0)
+                continue;
+            if (kind.find("without faults") != std::string::npos) {
+                EXPECT_EQ(f.succeeded, roundsWithCalls) << kind;
+                EXPECT_EQ(f.calls, roundsWithCalls) << kind;
+                continue;
+            }
+            EXPECT_EQ(f.calls, roundsWithCalls) << kind;
+            calls += f.calls;
+            succeeded += f.succeeded;
+        }
+        EXPECT_GE(succeeded, share * calls) << "calls to the camera with faults: " << succeeded
+                                            << " of " << calls << " succeeded";
     }
 
     // Requests the camera without faults received: those with its address
@@ -221,15 +294,8 @@ protected:
     std::unique_ptr<LinkFaults> faults;
     uint32_t clockTime[2] = {};
     int issued[2] = {};
+    int roundsWithCalls = 0;
 };
-
-// Rounds of the loss scenarios: a few in the suite, more for the report
-// (QVF_FAULT_ROUNDS).
-int LossRounds()
-{
-    const char* rounds = std::getenv("QVF_FAULT_ROUNDS");
-    return rounds && std::atoi(rounds) > 0 ? std::atoi(rounds) : 2;
-}
 
 TEST_F(NetworkFaults, TenPercentLoss)
 {
@@ -239,6 +305,7 @@ TEST_F(NetworkFaults, TenPercentLoss)
         Round(figures);
     CheckRequestsWentToTheirCamera(figures);
     CheckBounds(figures);
+    ExpectLossFloors(figures, 0.9);
 }
 
 TEST_F(NetworkFaults, ThirtyPercentLoss)
@@ -249,6 +316,7 @@ TEST_F(NetworkFaults, ThirtyPercentLoss)
         Round(figures);
     CheckRequestsWentToTheirCamera(figures);
     CheckBounds(figures);
+    ExpectLossFloors(figures, 0.8);
 }
 
 TEST_F(NetworkFaults, DuplicatedDatagrams)
@@ -275,6 +343,14 @@ TEST_F(NetworkFaults, ReorderedDatagrams)
     }
     CheckRequestsWentToTheirCamera(figures);
     CheckBounds(figures);
+    // Late datagrams lose nothing: every call succeeds, only the survey's
+    // order may suffer (each survey's stations are checked as it comes).
+    for (const auto& [kind, f] : figures.Calls()) {
+        if (kind != "site survey lists all 45 stations in order") {
+            EXPECT_EQ(f.succeeded, f.calls) << kind;
+        }
+    }
+    EXPECT_EQ(roundsWithCalls, 2);
 }
 
 TEST_F(NetworkFaults, CameraSilentMidCommandComesBack)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the built library into a scratch prefix, then builds and runs a C
-# consumer against it twice: through the CMake package and through pkg-config.
+# consumer against it twice: through the CMake package and through pkg-config;
+# and loads the installed Python package over it.
 set -euo pipefail
 build_dir=$1
 source_dir=$(cd "$(dirname "$0")" && pwd)
@@ -30,3 +31,11 @@ export PKG_CONFIG_PATH="$lib/pkgconfig"
 cc -std=c11 -Wall -Wextra -pedantic -Werror -o "$work/pc-consumer" "$source_dir/consumer/consumer.c" \
   $(pkg-config --cflags --libs qvffinder)
 LD_LIBRARY_PATH="$lib" "$work/pc-consumer"
+
+# The section 3 pages and the Python package, which finds the library by its soname.
+[ -f "$work/prefix/share/man/man3/qvffinder.3" ] || { echo "no qvffinder(3) installed"; exit 1; }
+python_dir=$(ls -d "$work"/prefix/lib/python3*/dist-packages)
+version=$(LD_LIBRARY_PATH="$lib" PYTHONPATH="$python_dir" PYTHONDONTWRITEBYTECODE=1 QVFFINDER_LIBRARY= \
+  /usr/bin/python3 -c 'import qvffinder; print(qvffinder.library_version())')
+[ "$version" = "$(sed -n 's/^project(qvffinder VERSION \([0-9.]*\).*/\1/p' "$source_dir/../../CMakeLists.txt")" ] ||
+  { echo "the installed Python package loads library version '$version'"; exit 1; }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Unpacks the built Debian packages into a scratch root and uses them from
 # there as a user would: C programs built against the development package
-# with pkg-config and with CMake, and the packaged camfinder against the
-# packaged camsim on a virtual LAN made by the packaged vlan.
+# with pkg-config and with CMake, the Python package, and the packaged
+# camfinder against the packaged camsim on a virtual LAN made by the
+# packaged vlan.
 set -euo pipefail
 debs=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -46,6 +47,12 @@ cmake --build "$work/cmake-build" >/dev/null
 
 # The programs report the version they were packaged as.
 package_version=$(dpkg-deb -f "$debs"/camfinder_*.deb Version)
+# The library's manual pages, and its Python package over the packaged library.
+[ -e "$root/usr/share/man/man3/qvffinder.3.gz" ] || fail "no qvffinder(3) in the packages"
+python_version=$(PYTHONPATH="$root/usr/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 \
+  QVFFINDER_LIBRARY= /usr/bin/python3 -c 'import qvffinder; print(qvffinder.library_version())')
+[ "$python_version" = "${package_version%%-*}" ] ||
+  fail "python3-qvffinder loads library version '$python_version', the package is $package_version"
 [ "$("$root/usr/bin/camfinder" --version)" = "camfinder $package_version" ] ||
   fail "camfinder --version says '$("$root/usr/bin/camfinder" --version)', the package is $package_version"
 # Linked with every symbol bound at start: a wizard that starts has all it needs.

@@ -1,3 +1,5 @@
+// Base64 as the credentials travel in it: known texts, white space, padding,
+// and the bounds of both buffers.
 #include "base64.h"
 
 #include <gtest/gtest.h>
@@ -86,16 +88,29 @@ TEST(Base64, DecodesKnownVectors)
     }
 }
 
-TEST(Base64, RoundTripsEveryByteValueAtEveryTailLength)
+// The bytes 0 to 255 in order, as Python's base64 module encodes them.
+const std::string kEveryByteText =
+    "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4OTo7PD0+"
+    "P0BBQkNERUZHSElKS0xNTk9QUVJTVFVWV1hZWltcXV5fYGFiY2RlZmdoaWprbG1ub3BxcnN0dXZ3eHl6e3x9"
+    "fn+AgYKDhIWGh4iJiouMjY6PkJGSk5SVlpeYmZqbnJ2en6ChoqOkpaanqKmqq6ytrq+wsbKztLW2t7i5uru8"
+    "vb6/wMHCw8TFxsfIycrLzM3Oz9DR0tPU1dbX2Nna29zd3t/g4eLj5OXm5+jp6uvs7e7v8PHy8/T19vf4+fr7"
+    "/P3+/w==";
+
+TEST(Base64, EveryByteValueAtEveryTailLength)
 {
     std::string all;
     for (int i = 0; i < 256; ++i)
         all.push_back(static_cast<char>(i));
-    for (size_t len = 254; len <= 256; ++len) {
-        std::string data = all.substr(0, len);
-        std::string text = Encode(data);
-        EXPECT_EQ(text.size(), 4 * ((len + 2) / 3));
-        EXPECT_EQ(Decode(text), data);
+    // 252 bytes are 336 characters; then the last group, whole or padded.
+    const Pair cases[] = {
+        {all.substr(0, 254), kEveryByteText.substr(0, 336) + "/P0="},
+        {all.substr(0, 255), kEveryByteText.substr(0, 340)},
+        {all, kEveryByteText},
+    };
+    for (const Pair& c : cases) {
+        SCOPED_TRACE(c.data.size());
+        EXPECT_EQ(Encode(c.data), c.text);
+        EXPECT_EQ(Decode(c.text), c.data);
     }
 }
 
@@ -120,9 +135,9 @@ TEST(Base64, PaddingPosition)
     EXPECT_EQ(Decode("Zg=A"), "f");  // a third-place "=" alone decides
     EXPECT_EQ(Decode("Zm8="), "fo");
     // In the first two places "=" is the digit 0, like "A".
-    EXPECT_EQ(Decode("=///"), Decode("A///"));
-    EXPECT_EQ(Decode("/=//"), Decode("/A//"));
-    EXPECT_EQ(Decode("=///").size(), 3u);
+    EXPECT_EQ(Decode("=///"), std::string("\x03\xFF\xFF", 3));
+    EXPECT_EQ(Decode("A///"), std::string("\x03\xFF\xFF", 3));
+    EXPECT_EQ(Decode("/=//"), std::string("\xFC\x0F\xFF", 3));
 }
 
 TEST(Base64, LeftoverCharactersProduceNothing)

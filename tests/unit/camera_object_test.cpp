@@ -86,18 +86,4 @@ TEST(CameraObject, SettingsChangeAtOnceWhileRequestsKeepTheReportedAddress)
     EXPECT_EQ(camera.CameraIP(), inet_addr("192.0.2.20"));
 }
 
-TEST(CameraObject, LongUserNameIsHeldAsItsFirst127Characters)
-{
-    // Two objects given 200 and 127 characters send the same field.
-    CLANDAPObj a, b;
-    std::string name(200, 'n');
-    a.SetAuthentication(name.c_str(), nullptr);
-    b.SetAuthentication(name.substr(0, 127).c_str(), nullptr);
-    unsigned char fa[128], fb[128];
-    unsigned short la, lb;
-    a.MakeAuthField(fa, &la);
-    b.MakeAuthField(fb, &lb);
-    EXPECT_EQ(std::memcmp(fa, fb, 128), 0);
-}
-
 }  // namespace

@@ -30,6 +30,31 @@ std::string Padded(const std::string& text)
     return slot;
 }
 
+// The Base64 text of n letters x, from the encodings of "xxx", "x" and
+// "xx".
+std::string EncodedXs(size_t n)
+{
+    std::string text;
+    for (size_t i = 0; i < n / 3; ++i)
+        text += "eHh4";
+    const char* tails[] = {"", "eA==", "eHg="};
+    return text + tails[n % 3];
+}
+
+// A camera object showing what it holds beyond the 48 bytes of each text
+// that the authentication field carries: the texts and their whole
+// encodings.
+class HeldCredentials : public CLANDAPObj {
+public:
+    std::string User() const { return userName; }
+    std::string Password() const { return password; }
+    std::string EncodedUserText() const { return reinterpret_cast<const char*>(EncodedUser()); }
+    std::string EncodedPasswordText() const
+    {
+        return reinterpret_cast<const char*>(EncodedPassword());
+    }
+};
+
 TEST(Credentials, NewCameraSendsAnAllZeroField)
 {
     CLANDAPObj camera;
@@ -70,12 +95,26 @@ TEST(Credentials, FortyEightBytesFillTheSlotAndLongerTextIsCut)
     EXPECT_EQ(Slot(AuthField(camera), 1), ppp);
 }
 
-TEST(Credentials, TextsAreHeldToTheirFirst127Characters)
+TEST(Credentials, TextsAreHeldAndEncodedToTheirFirst127Characters)
 {
-    CLANDAPObj a, b;
-    a.SetAuthentication(std::string(127, 'x').c_str(), "pw");
-    b.SetAuthentication(std::string(128, 'x').c_str(), "pw");
-    EXPECT_EQ(AuthField(a), AuthField(b));
+    struct Case {
+        size_t given;
+        size_t held;
+    };
+    const Case cases[] = {{126, 126}, {127, 127}, {128, 127}, {200, 127}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        const std::string text(c.given, 'x');
+        HeldCredentials asUser, asPassword;
+        asUser.SetAuthentication(text.c_str(), "pw");
+        asPassword.SetAuthentication("pw", text.c_str());
+        EXPECT_EQ(asUser.User(), std::string(c.held, 'x'));
+        EXPECT_EQ(asUser.EncodedUserText(), EncodedXs(c.held));
+        EXPECT_EQ(asUser.EncodedPasswordText(), "cHc=");
+        EXPECT_EQ(asPassword.Password(), std::string(c.held, 'x'));
+        EXPECT_EQ(asPassword.EncodedPasswordText(), EncodedXs(c.held));
+        EXPECT_EQ(asPassword.EncodedUserText(), "cHc=");
+    }
 }
 
 TEST(Credentials, NullLengthPointerWritesNothing)
@@ -90,11 +129,15 @@ TEST(Credentials, NullLengthPointerWritesNothing)
 TEST(Credentials, NewPairBlockEncodesEachTextIntoItsSlot)
 {
     std::vector<uint8_t> block(128, 0xEE);
-    CLANDAPObj::EncodeAuthValue(block.data(), nullptr, std::string(60, 'q').c_str());
+    CLANDAPObj::EncodeAuthValue(block.data(), nullptr,
+                                "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     EXPECT_EQ(Slot(block, 0), std::string(64, '\0'));
-    std::string slot = Slot(block, 1);
-    EXPECT_EQ(slot.find('\0'), std::string::npos);  // 80 characters, cut to 64
-    EXPECT_EQ(slot.substr(0, 4), "cXFx");
+    // 84 characters, cut to 64 with no terminator.
+    EXPECT_EQ(Slot(block, 1), "YWJjZGVmZ2hpamtsbW5vcHFyc3R1dnd4eXowMTIzNDU2Nzg5QUJDREVGR0hJSktM");
+
+    CLANDAPObj::EncodeAuthValue(block.data(), "admin", "");
+    EXPECT_EQ(Slot(block, 0), Padded("YWRtaW4="));
+    EXPECT_EQ(Slot(block, 1), std::string(64, '\0'));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Directed exchanges with one camera: retries, reply rules, the refresh and
 // the supported command list, through the exported functions.
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 #include "QVFLANFinderLib.h"
@@ -10,6 +11,33 @@
 namespace {
 
 class Exchange : public FinderTest {};
+
+// The gaps between the unanswered attempts of one schedule, which start
+// at `first` in `requests`: attempt k waits 1800 ms plus 0 to 499, grown
+// by 200 to 499 ms per attempt before it, and the transport notices
+// silence once a second, so it lasts that wait rounded up to the second.
+// Five growths add at least a second, so the waits cannot stand still.
+void ExpectGrowingRetryWaits(const std::vector<LoggedDatagram>& requests, size_t first,
+                             size_t attempts)
+{
+    ASSERT_LE(first + attempts, requests.size());
+    std::vector<double> gaps;
+    for (size_t k = first; k + 1 < first + attempts; ++k)
+        gaps.push_back((requests[k + 1].timeMs - requests[k].timeMs) / 1000.0);
+    constexpr double kEarly = 0.15, kLate = 0.6;  // the machine's scheduling
+    for (size_t k = 0; k < gaps.size(); ++k) {
+        const double shortest = std::ceil((1800 + 200 * k) / 1000.0);
+        const double longest = std::ceil((2299 + 499 * k) / 1000.0);
+        EXPECT_GE(gaps[k], shortest - kEarly) << "wait of attempt " << k + 1;
+        EXPECT_LE(gaps[k], longest + kLate) << "wait of attempt " << k + 1;
+        if (k > 0) {
+            EXPECT_GE(gaps[k], gaps[k - 1] - kEarly) << "wait of attempt " << k + 1;
+        }
+        if (k >= 5) {
+            EXPECT_GE(gaps[k], gaps[k - 5] + 1 - kEarly) << "wait of attempt " << k + 1;
+        }
+    }
+}
 
 TEST_F(Exchange, SilentCameraGetsEightRequestsWithTheRetriesCountingDown)
 {
@@ -24,7 +52,9 @@ TEST_F(Exchange, SilentCameraGetsEightRequestsWithTheRetriesCountingDown)
     double took = SecondsSince(start);
     std::string printed = output.Finish();
 
-    EXPECT_EQ(DirectedRequests(0xC0).size(), 8u);
+    const std::vector<LoggedDatagram> sent = DirectedRequests(0xC0);
+    EXPECT_EQ(sent.size(), 8u);
+    ExpectGrowingRetryWaits(sent, 0, 8);
     EXPECT_EQ(CountLines(printed, "Commit Data result:  0 bytes!"), 8) << printed;
     for (int left = 6; left >= 0; --left)
         EXPECT_EQ(CountLines(printed, "Get iRet=0 != nRcvSize=38, so Retry : last iRetry=" +
@@ -57,12 +87,64 @@ TEST_F(Exchange, RefreshOfASilentCameraSendsFourMarkedThenFourUnmarkedRequests)
         EXPECT_EQ(sent[i].bytes.size(), 22u);
         EXPECT_EQ(sent[i].header().errorCode(), i < 4 ? 0x7777 : 0) << "request " << i + 1;
     }
+    // Each pass starts its waits afresh; the first pass's last wait ends
+    // where the second pass begins.
+    ExpectGrowingRetryWaits(sent, 0, 5);
+    ExpectGrowingRetryWaits(sent, 4, 4);
     for (int n = 1; n <= 3; ++n)
         EXPECT_EQ(CountLines(printed, "Retry " + std::to_string(n) + " time"), 2) << printed;
 
     // The information of the discovery is still at hand.
     EXPECT_EQ(QVFGetCameraInfoL(finder, 0, &info.header, &size), 0);
     EXPECT_STREQ(info.cameraName, "Mute");
+}
+
+// The manager numbers every request it makes: each search and each
+// command that reaches a camera takes the next number, whatever its port,
+// and a call refused before that takes none. A camera that echoes any
+// number would hide a counter that stood still, so the numbers are read
+// off the requests themselves.
+TEST_F(Exchange, EverySearchAndCommandTakesTheNextSequenceNumber)
+{
+    json camera = Camera(kMac, "Counted", "192.0.2.101");
+    camera["user"] = "admin";
+    camera["password"] = "pw";
+    FindCamera(camera);
+    ASSERT_EQ(QVFSetFinderCamAuth(finder, 0, "admin", "pw"), 0);
+
+    _QVFCamInfo info;
+    uint32_t size = sizeof info;
+    EXPECT_EQ(QVFGetCameraInfo(finder, 0, &info.header, &size), 0);
+    EXPECT_EQ(QVFCommitSettings(finder, 0, nullptr, 1), 0);
+    EXPECT_EQ(QVFCommitSettings(finder, 1, nullptr, 1), -1);  // no such camera: nothing sent
+    _QVFDatetime clock;
+    size = sizeof clock;
+    EXPECT_EQ(QVFGetCameraDatetime(finder, 0, &clock.header, &size), 0);
+    EXPECT_EQ(QVFFinderVerifyAuth(finder, 0), 0);
+    char url[64];
+    short urlSize = sizeof url;
+    EXPECT_EQ(QVFQueryTilvoURL(finder, 0, url, &urlSize), 0);  // port 62977
+    ASSERT_EQ(QVFFinderSearch(finder, 0), 0);
+    ASSERT_EQ(QVFSetFinderCamAuth(finder, 0, "admin", "pw"), 0);  // a search forgets them
+    EXPECT_EQ(QVFCommitSettings(finder, 0, nullptr, 1), 0);
+
+    struct Sent {
+        int command;
+        bool search;
+    };
+    const Sent expected[] = {{0xA1, true},   {0xA1, false}, {0xC0, false}, {0xAC, false},
+                             {0xA3, false},  {0x105, false}, {0xA1, true},  {0xC0, false}};
+    const std::vector<LoggedDatagram> requests = Received();
+    ASSERT_EQ(requests.size(), std::size(expected));
+    for (size_t i = 0; i < requests.size(); ++i) {
+        const LandapView header = requests[i].header();
+        EXPECT_EQ(header.command(), expected[i].command) << "request " << i;
+        EXPECT_EQ(header.isForEveryCamera(), expected[i].search) << "request " << i;
+        if (i > 0) {
+            EXPECT_EQ(header.sequence(), uint16_t(requests[i - 1].header().sequence() + 1))
+                << "request " << i << " (command " << std::hex << header.command() << ")";
+        }
+    }
 }
 
 class ExchangeWithPeer : public Exchange {

@@ -75,7 +75,22 @@ TEST_F(FreeAddress, AddressesAHostOrACameraHoldsArePassedOver)
         EXPECT_EQ(Holder(finder, "192.0.2.2"), QVF_ADDRESS_HOST);
         EXPECT_EQ(Holder(finder, "192.0.2.3"), QVF_ADDRESS_CAMERA);
         EXPECT_EQ(Holder(finder, "192.0.2.4"), QVF_ADDRESS_FREE);
+        EXPECT_EQ(Holder(finder, "192.0.2.1"), QVF_ADDRESS_HOST) << "the finder's own";
     }
+    // Many at once cost the second of one.
+    const char* addresses[] = {"192.0.2.2", "192.0.2.3", "192.0.2.4", "192.0.2.5", "192.0.2.6"};
+    int holders[5] = {-1, -1, -1, -1, -1};
+    auto start = std::chrono::steady_clock::now();
+    {
+        OutputCapture quiet;
+        EXPECT_EQ(QVFCheckAddresses(finder, 0, addresses, 5, holders), 0);
+    }
+    EXPECT_LT(SecondsSince(start), 1.8);
+    EXPECT_EQ(std::vector<int>(holders, holders + 5),
+              (std::vector<int>{QVF_ADDRESS_HOST, QVF_ADDRESS_CAMERA, QVF_ADDRESS_FREE,
+                                QVF_ADDRESS_FREE, QVF_ADDRESS_FREE}));
+    EXPECT_EQ(QVFCheckAddresses(finder, 0, addresses, 0, holders), -3);
+
     int holder = 0;
     EXPECT_EQ(QVFCheckAddress(finder, 0, "192.0.2.400", &holder), -1);
     EXPECT_EQ(QVFCheckAddress(finder, 0, nullptr, &holder), -3);

@@ -190,6 +190,18 @@ TEST_F(Networks, OneNamedAdapterIsSearchedAlone)
     EXPECT_EQ(Search("eth7"), -1);
     EXPECT_EQ(QVFGetCameraNum(finder), 0);
     EXPECT_EQ(QVFFinderSearchAdapter(finder, nullptr), -3);
+
+    // Several named: those and no other.
+    const char* both[] = {"eth1", "eth0"};
+    {
+        OutputCapture quiet;
+        EXPECT_EQ(QVFFinderSearchAdapterList(finder, both, 2), 0);
+    }
+    EXPECT_EQ(QVFGetCameraNum(finder), 4);
+    EXPECT_EQ(Received(1, 0xA1).size(), 1u);
+    const char* withANull[] = {"eth0", nullptr};
+    EXPECT_EQ(QVFFinderSearchAdapterList(finder, withANull, 2), -3);
+    EXPECT_EQ(QVFFinderSearchAdapterList(finder, both, 0), -3);
 }
 
 TEST_F(Networks, AnAdapterThatCannotBeSearchedIsLeftOutWithALine)

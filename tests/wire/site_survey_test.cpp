@@ -15,11 +15,14 @@ namespace {
 constexpr uint16_t kMoreFollows = 0xFFFF;
 
 // One survey datagram: `stations` stations named prefix-0, prefix-1, ...
+// It answers the request it follows unless told otherwise.
 struct SurveyDatagram {
     std::string prefix;
     int stations;
     uint16_t marker;
     bool fromAnotherCamera = false;
+    int sequenceDelta = 0;   // added to the request's sequence number
+    uint16_t errorCode = 0;
 };
 using SurveyAnswer = std::vector<SurveyDatagram>;
 
@@ -27,8 +30,9 @@ std::vector<uint8_t> Encode(const SurveyDatagram& d, uint16_t sequence, const ui
 {
     const uint8_t otherMac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x99};
     uint16_t bodyLength = uint16_t(36 * d.stations + 4);
-    std::vector<uint8_t> bytes =
-        ReplyHeader(sequence, 0xAE, d.fromAnotherCamera ? otherMac : mac, 0, bodyLength);
+    std::vector<uint8_t> bytes = ReplyHeader(uint16_t(sequence + d.sequenceDelta), 0xAE,
+                                             d.fromAnotherCamera ? otherMac : mac, d.errorCode,
+                                             bodyLength);
     for (int i = 0; i < d.stations; ++i) {
         uint8_t station[36] = {};
         std::string ssid = d.prefix + "-" + std::to_string(i);
@@ -187,6 +191,38 @@ TEST_F(SiteSurvey, StationsOfEveryDatagramAreCollectedInArrivalOrder)
     EXPECT_EQ(list[2].stationOption1, 2);
     EXPECT_EQ(list[2].stationOption2, 3);
     EXPECT_EQ(list[2].stationOption3, 4);
+}
+
+// A datagram that is no answer to this request, arriving just before the
+// camera's real answer, fails the read: none of its stations, nor the real
+// answer's, reaches the caller.
+TEST_F(SiteSurvey, DatagramThatIsNoAnswerBeforeTheRealOneFailsTheRead)
+{
+    FindSurveyCamera();
+    struct Case {
+        const char* what;
+        SurveyDatagram impostor;
+    };
+    const Case cases[] = {
+        {"the previous request's sequence number", {"stale", 3, kMoreFollows, false, -1, 0}},
+        {"an error code", {"refused", 3, kMoreFollows, false, 0, 1}},
+        {"another camera's hardware address", {"foreign", 3, kMoreFollows, true, 0, 0}},
+    };
+    std::vector<SurveyAnswer> answers;
+    for (const Case& c : cases)
+        answers.push_back({c.impostor, {"real", 3, 0}});
+    SurveyPeer peer(*lan, kMacBytes, answers);
+
+    int requests = 0;
+    for (const Case& c : cases) {
+        std::vector<_QVFWirelessSiteSurInfo> list(10);
+        std::memset(list.data(), 0xCC, list.size() * sizeof list[0]);
+        int count = 10;
+        EXPECT_EQ(QVFGetWirelessSiteSurInfo(finder, 0, list.data(), &count), -1) << c.what;
+        EXPECT_EQ(count, 10) << c.what;
+        EXPECT_EQ(uint8_t(list[0].ssid[0]), 0xCC) << c.what << ": a station was written";
+        EXPECT_EQ(peer.Requests(), ++requests) << c.what;
+    }
 }
 
 TEST_F(SiteSurvey, NoRoomForAStationSendsNothing)

@@ -1,12 +1,14 @@
 // A finder that plays a network of cameras from a list, for the tests of
-// the wizard's search. It can hold a search until the test lets it go, and
-// it notices a handle released while a search still uses it.
+// the wizard's search and camera moves. It can hold a search until the test
+// lets it go, it notices a handle released while a search still uses it,
+// and it keeps what a move sent and moves the camera as a camera would.
 #pragma once
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -25,28 +27,62 @@ struct FakeCamera {
     std::string model;
     std::string name;
     bool answersRefresh = true;
+    std::string ip = {};  // 198.51.100.(i+1) when empty
 };
+
+// The adapter every fake camera answers on unless a test says otherwise.
+inline _QVFAdapterInfo FakeAdapter(const std::string& name = "eth1", const std::string& ip = "198.51.100.200",
+                                   const std::string& mask = "255.255.255.0",
+                                   const std::string& gateway = "198.51.100.254")
+{
+    _QVFAdapterInfo adapter = {};
+    CopyText(adapter.name, name);
+    CopyText(adapter.ipAddress, ip);
+    CopyText(adapter.subnetMask, mask);
+    CopyText(adapter.gateway, gateway);
+    return adapter;
+}
 
 class FakeFinder : public CameraFinder {
 public:
     std::vector<FakeCamera> cameras;
     int searchResult = 0;
     bool createFails = false;
+    bool adapterKnown = true;
+    _QVFAdapterInfo adapter = FakeAdapter();
+
+    // What a move meets.
+    int verifyResult = QVF_OK;
+    std::string dhcpServer;   // none when empty
+    std::string freeAddress;  // none when empty
+    std::map<std::string, int> holders;  // address -> QVF_ADDRESS_CAMERA or _HOST
+    int setResult = QVF_OK, commitResult = QVF_OK;
+    uint32_t commitWaitMs = 0;
+    // The address a camera takes after it was sent DHCP use.
+    std::string dhcpLease;
+
+    // What the finder was asked, in order: "auth USER PASSWORD", "verify",
+    // "search", "search ADAPTER", "set", "commit", ...
+    std::vector<std::string> calls;
+    std::vector<_QVFCamInfo> sent;
 
     // Camera i (from 0) has hardware address 02:00:00:00:00:0(i+1), address
-    // 198.51.100.(i+1), web port 80 and flags1 0x02.
+    // 198.51.100.(i+1) unless given, web port 80 and flags1 0x02.
     static _QVFCamInfo InfoOf(size_t i, const FakeCamera& camera)
     {
         _QVFCamInfo info = {};
         info.header = {QVF_SETTINGS_VERSION, QVF_CAMINFO_BODY_SIZE};
         CopyText(info.modelName, camera.model);
         CopyText(info.cameraName, camera.name);
-        info.macAddress = {{0x02, 0, 0, 0, 0, static_cast<unsigned char>(i + 1)}};
-        CopyText(info.ipAddress, "198.51.100." + std::to_string(i + 1));
+        info.macAddress = MacOf(i);
+        CopyText(info.ipAddress, camera.ip.empty() ? "198.51.100." + std::to_string(i + 1) : camera.ip);
+        CopyText(info.subnetMask, "255.255.255.0");
+        CopyText(info.dns2, "203.0.113.53");
         info.webPort = 80;
         info.flags1 = 0x02;
         return info;
     }
+    static MAC_ADDR MacOf(size_t i) { return {{0x02, 0, 0, 0, 0, static_cast<unsigned char>(i + 1)}}; }
 
     // Searches wait in FinderSearch until Release().
     void Hold()
@@ -99,6 +135,7 @@ public:
     }
     int FinderSearch(QVFFinderHandle hFinder) override
     {
+        calls.push_back("search");
         std::unique_lock<std::mutex> lock(mutex);
         inUse.insert(hFinder);
         mostAtOnce = std::max(mostAtOnce, ++searching);
@@ -108,6 +145,11 @@ public:
         inUse.erase(hFinder);
         return searchResult;
     }
+    int FinderSearchAdapter(QVFFinderHandle, const std::string& name) override
+    {
+        calls.push_back("search " + name);
+        return searchResult;
+    }
     int GetCameraNum(QVFFinderHandle) override { return static_cast<int>(cameras.size()); }
     int GetCameraInfo(QVFFinderHandle, int index, _QVFCamInfo& info) override
     {
@@ -115,6 +157,63 @@ public:
         if (!camera.answersRefresh) return -1;
         info = InfoOf(static_cast<size_t>(index), camera);
         return 0;
+    }
+    int FindCameraIdxByMAC(QVFFinderHandle, const MAC_ADDR& mac) override
+    {
+        for (size_t i = 0; i < cameras.size(); ++i) {
+            if (std::memcmp(MacOf(i).addr, mac.addr, sizeof mac.addr) == 0) return static_cast<int>(i);
+        }
+        return -1;
+    }
+    int GetCameraAdapter(QVFFinderHandle, int, _QVFAdapterInfo& info) override
+    {
+        if (!adapterKnown) return -1;
+        info = adapter;
+        return 0;
+    }
+    int CheckAddress(QVFFinderHandle, int, const std::string& address, int& holder) override
+    {
+        calls.push_back("check " + address);
+        const auto held = holders.find(address);
+        holder = held == holders.end() ? QVF_ADDRESS_FREE : held->second;
+        return 0;
+    }
+    int SetFinderCamAuth(QVFFinderHandle, int, const char* user, const char* password) override
+    {
+        calls.push_back(std::string("auth ") + (user ? user : "(none)") + " " + (password ? password : "(none)"));
+        return 0;
+    }
+    int VerifyAuth(QVFFinderHandle, int) override
+    {
+        calls.push_back("verify");
+        return verifyResult;
+    }
+    int DHCPDiscover(QVFFinderHandle, int, std::string& server) override
+    {
+        server = dhcpServer;
+        return dhcpServer.empty() ? QVF_ERR_NOTHING : QVF_OK;
+    }
+    int GetFreeIP(QVFFinderHandle, int, std::string& address) override
+    {
+        address = freeAddress;
+        return freeAddress.empty() ? QVF_ERR_NOTHING : QVF_OK;
+    }
+    int SetCameraInfo(QVFFinderHandle, int index, _QVFCamInfo& info, _QVFFinderResult&) override
+    {
+        calls.push_back("set");
+        sent.push_back(info);
+        if (setResult != QVF_OK) return setResult;
+        FakeCamera& camera = cameras.at(static_cast<size_t>(index));
+        camera.ip = info.dhcpEnabled ? dhcpLease : std::string(info.ipAddress);
+        return QVF_OK;
+    }
+    int CommitSettings(QVFFinderHandle, int, _QVFFinderResult& result) override
+    {
+        calls.push_back("commit");
+        // Little-endian, as the library writes it.
+        auto* wait = reinterpret_cast<unsigned char*>(&result.waitTime);
+        for (int i = 0; i < 4; ++i) wait[i] = static_cast<unsigned char>(commitWaitMs >> (8 * i));
+        return commitResult;
     }
 
 private:

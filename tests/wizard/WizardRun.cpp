@@ -2,7 +2,9 @@
 // browser and the reports the test pages send through it.
 #include "WizardRun.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -32,6 +34,12 @@ std::string PercentDecoded(const std::string& text)
         }
     }
     return out;
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::string ReportPrefix(const std::string& kind)
@@ -155,7 +163,7 @@ void TestDisplay::Xdotool(const std::vector<std::string>& args) const
 
 // ---- WizardRun ---------------------------------------------------------------
 
-WizardRun::WizardRun(const VirtualLan& lan, const std::string& resources, const std::string& executable)
+WizardRun::WizardRun(const VirtualLan& lan, const std::string& resources, const WizardOptions& options)
     : work("wizard-run"), workDir(work.Path())
 {
     display.emplace(workDir);
@@ -187,10 +195,22 @@ WizardRun::WizardRun(const VirtualLan& lan, const std::string& resources, const 
                               "NO_AT_BRIDGE=1",
                               "GTK_A11Y=none",
                           });
-    std::vector<std::string> args = {executable.empty() ? WIZARD_EXECUTABLE : executable};
+    env.insert(env.end(), options.environment.begin(), options.environment.end());
+    std::vector<std::string> args;
+    if (!options.resolverConfig.empty()) {
+        // In a mount namespace of its own, where the file takes the place
+        // of the host's.
+        WriteFile(work / "resolv.conf", options.resolverConfig, fs::perms::owner_read | fs::perms::others_read);
+        args = {"unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                "mount --bind \"$0\" /etc/resolv.conf && exec \"$@\"", workDir + "/resolv.conf"};
+    }
+    args.push_back(options.executable.empty() ? WIZARD_EXECUTABLE : options.executable);
     if (!resources.empty()) args.insert(args.end(), {"--resources", resources});
+    outputFd = open((workDir + "/wizard.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    errorsFd = open((workDir + "/wizard.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ChildStreams streams;
-    streams.logFile = workDir + "/wizard.log";
+    streams.out = outputFd;
+    streams.err = errorsFd;
     wizard = ChildProcess(Command(args, lan.namespaceOf("f"), env), streams);
 }
 
@@ -198,16 +218,25 @@ WizardRun::~WizardRun()
 {
     wizard.Kill();
     display.reset();
-    if (::testing::Test::HasFailure()) {
-        std::ifstream log(workDir + "/wizard.log");
-        std::cerr << "--- the wizard's output:\n" << log.rdbuf() << "\n---\n";
-    }
+    close(outputFd);
+    close(errorsFd);
+    if (::testing::Test::HasFailure())
+        std::cerr << "--- the wizard's output:\n" << Output() << "--- its errors:\n" << Errors() << "\n---\n";
+}
+
+std::string WizardRun::Output() const
+{
+    return ReadFile(workDir + "/wizard.out");
+}
+
+std::string WizardRun::Errors() const
+{
+    return ReadFile(workDir + "/wizard.err");
 }
 
 std::vector<std::string> WizardRun::OpenedURLs() const
 {
-    std::ifstream in(workDir + "/opened.txt");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = ReadFile(workDir + "/opened.txt");
     std::vector<std::string> urls;
     size_t start = 0;
     for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
@@ -226,6 +255,16 @@ std::string WizardRun::WaitForURL(const std::string& prefix, std::chrono::millis
     } while (std::chrono::steady_clock::now() < deadline);
     ADD_FAILURE() << "no URL " << prefix << "... was opened within " << timeout.count() << " ms";
     return {};
+}
+
+std::vector<std::string> WizardRun::BrowserURLs() const
+{
+    std::vector<std::string> urls = OpenedURLs();
+    const std::string reports = "http://report.invalid/";
+    urls.erase(std::remove_if(urls.begin(), urls.end(),
+                              [&](const std::string& url) { return url.compare(0, reports.size(), reports) == 0; }),
+               urls.end());
+    return urls;
 }
 
 std::vector<nlohmann::json> WizardRun::Reports(const std::string& kind) const
@@ -247,10 +286,146 @@ nlohmann::json WizardRun::WaitForReport(const std::string& kind, std::chrono::mi
     return nlohmann::json::parse(PercentDecoded(url.substr(prefix.size())));
 }
 
+nlohmann::json WizardRun::WaitForScreen(const std::string& what,
+                                        const std::function<bool(const nlohmann::json&)>& shows,
+                                        std::chrono::milliseconds timeout) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    nlohmann::json last;
+    do {
+        const std::vector<nlohmann::json> screens = Reports("screen");
+        if (!screens.empty()) {
+            last = screens.back();
+            if (shows(last)) return last;
+        }
+        std::this_thread::sleep_for(50ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    ADD_FAILURE() << "no screen that " << what << " within " << timeout.count() << " ms; the last one:\n"
+                  << last.dump(2);
+    return nullptr;
+}
+
 // ---- TestPages ---------------------------------------------------------------
 
 TestPages::TestPages(const std::string& scenario) : scratch("wizard-pages"), folder(scratch.Path() + "/pages")
 {
     fs::copy(TEST_PAGES_DIR, folder, fs::copy_options::recursive);
     WriteFile(fs::path(folder) / "scenario.js", scenario);
+}
+
+// ---- RealPages ---------------------------------------------------------------
+
+RealPages::RealPages(const std::string& scenario, const std::string& firstPage)
+    : scratch("wizard-real-pages"), folder(scratch.Path() + "/pages")
+{
+    fs::copy(fs::path(WIZARD_STAGE_DIR) / WIZARD_RESOURCES_DIR, folder, fs::copy_options::recursive);
+    for (const char* script : {"report.js", "observe.js"})
+        fs::copy_file(fs::path(TEST_PAGES_DIR) / script, fs::path(folder) / script);
+    WriteFile(fs::path(folder) / "scenario.js", scenario);
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".html") continue;
+        std::string html = ReadFile(entry.path());
+        const std::string head = "<head>";
+        const size_t start = html.find(head);
+        const size_t end = html.find("</head>");
+        if (start == std::string::npos || end == std::string::npos)
+            throw std::runtime_error(entry.path().string() + " has no head");
+        html.insert(end, "  <script src=\"observe.js\"></script>\n  <script src=\"scenario.js\"></script>\n");
+        html.insert(start + head.size(), "\n  <script src=\"report.js\"></script>");
+        WriteFile(entry.path(), html);
+    }
+    // The pages' policy allows no inline script.
+    if (!firstPage.empty()) {
+        WriteFile(fs::path(folder) / "1_Install.html", "<!DOCTYPE html><script src=\"to-first.js\"></script>\n");
+        WriteFile(fs::path(folder) / "to-first.js", "location.replace(" + nlohmann::json(firstPage).dump() + ");\n");
+    }
+}
+
+// ---- Person ------------------------------------------------------------------
+
+Person::Person(const WizardRun& wizard) : wizard(wizard)
+{
+    fs::create_directories(SCREENSHOT_DIR);
+}
+
+void Person::FindWindow() const
+{
+    std::optional<WindowGeometry> window;
+    for (int i = 0; i < 100 && !(window = wizard.Display().Window(WizardRun::kTitle)); ++i)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(window) << "no wizard window";
+    wizard.Display().Xdotool(
+        {"mousemove", std::to_string(window->x + window->width / 2), std::to_string(window->y + 12)});
+    lastShot = Capture(WizardRun::kTitle);  // the empty window, most likely
+}
+
+std::string Person::Capture(const std::string& window) const
+{
+    const std::string file = std::string(SCREENSHOT_DIR) + "/.capture-" + std::to_string(getpid()) + ".png";
+    wizard.Display().Screenshot(file, window);
+    std::string image = ReadFile(file);
+    fs::remove(file);
+    return image;
+}
+
+void Person::Shot(const std::string& name, const std::string& window) const
+{
+    // What the page reports is drawn a little later, much later for a web
+    // process's first page on a busy machine: the shot is taken once the
+    // picture differs from the last one and the wizard's window shows its
+    // step list (blue, where the empty window is grey), or after a while;
+    // and a moment more for the rest of it.
+    const auto drawn = [&] {
+        if (window != WizardRun::kTitle) return true;
+        const std::optional<uint32_t> stepList = wizard.Display().Pixel(window, 40, 300);
+        return stepList && (*stepList & 0xFF) > (*stepList >> 16 & 0xFF) + 0x40;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while ((Capture(window) == lastShot || !drawn()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(300ms);
+    std::string image = Capture(window);
+    WriteFile(std::string(SCREENSHOT_DIR) + "/" + name + ".png", image,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    lastShot = std::move(image);
+}
+
+void Person::Keys(std::initializer_list<std::string> keys) const
+{
+    std::vector<std::string> args = {"key", "--delay", "80"};
+    args.insert(args.end(), keys);
+    wizard.Display().Xdotool(args);
+}
+
+void Person::Type(const std::string& text) const
+{
+    wizard.Display().Xdotool({"type", "--delay", "40", text});
+}
+
+std::vector<std::string> Buttons(const nlohmann::json& screen)
+{
+    std::vector<std::string> texts;
+    if (!screen.is_object()) return texts;
+    for (const nlohmann::json& button : screen.at("buttons")) texts.push_back(button.at("text"));
+    return texts;
+}
+
+std::string FocusedButton(const nlohmann::json& screen)
+{
+    if (!screen.is_object()) return {};
+    for (const nlohmann::json& button : screen.at("buttons")) {
+        if (button.at("focused")) return button.at("text");
+    }
+    return {};
+}
+
+bool Shows(const nlohmann::json& screen, const std::string& text)
+{
+    if (!screen.is_object()) return false;
+    for (const char* list : {"headings", "texts"}) {
+        for (const nlohmann::json& shown : screen.at(list)) {
+            if (shown == text) return true;
+        }
+    }
+    return false;
 }

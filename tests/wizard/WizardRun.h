@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,24 +70,43 @@ private:
     std::string name;
 };
 
+struct WizardOptions {
+    // The wizard to run; the build's own when empty.
+    std::string executable;
+    // More of its environment, NAME=value each.
+    std::vector<std::string> environment;
+    // What the wizard reads as /etc/resolv.conf, when not empty.
+    std::string resolverConfig;
+};
+
 class WizardRun {
 public:
     static constexpr const char* kTitle = "Orvane Setup Wizard";
 
     // Starts the wizard in `lan`'s finder host, showing the pages of
-    // `resources` (the installed ones when empty). `executable` is the
-    // wizard to run, the build's own by default.
-    WizardRun(const VirtualLan& lan, const std::string& resources, const std::string& executable = {});
+    // `resources` (the installed ones when empty).
+    WizardRun(const VirtualLan& lan, const std::string& resources, const WizardOptions& options = {});
     ~WizardRun();
 
     // URLs the browser was asked to open so far.
     std::vector<std::string> OpenedURLs() const;
+    // The same without the test pages' reports: the camera pages opened.
+    std::vector<std::string> BrowserURLs() const;
     // Waits for a URL that starts with `prefix`; fails the test without one.
     std::string WaitForURL(const std::string& prefix, std::chrono::milliseconds timeout = 15s) const;
     // The test pages' reports "http://report.invalid/KIND?JSON" so far.
     std::vector<nlohmann::json> Reports(const std::string& kind) const;
     // The first such report, once it comes.
     nlohmann::json WaitForReport(const std::string& kind, std::chrono::milliseconds timeout = 15s) const;
+    // The latest "screen" report (observe.js) once it satisfies `shows`;
+    // fails the test with the last screen seen, `what` naming the one
+    // waited for, if none does in time.
+    nlohmann::json WaitForScreen(const std::string& what, const std::function<bool(const nlohmann::json&)>& shows,
+                                 std::chrono::milliseconds timeout = 15s) const;
+
+    // What the wizard wrote on its standard output and error so far.
+    std::string Output() const;
+    std::string Errors() const;
 
     // The wizard's exit status, or nothing if it still runs after `timeout`.
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout) { return wizard.Wait(timeout); }
@@ -96,6 +117,7 @@ private:
     ScratchFolder work;
     std::string workDir;
     std::optional<TestDisplay> display;
+    int outputFd = -1, errorsFd = -1;
     ChildProcess wizard;
 };
 
@@ -110,6 +132,46 @@ private:
     ScratchFolder scratch;
     std::string folder;
 };
+
+// The wizard's own pages, each with the test's scripts added: report.js
+// first (so that the page's own functions replace the test pages' ones),
+// then, last, observe.js (screen reports) and a scenario.js of the test's
+// own. With `firstPage`, the first page goes on to it at once.
+class RealPages {
+public:
+    explicit RealPages(const std::string& scenario = {}, const std::string& firstPage = {});
+    const std::string& Folder() const { return folder; }
+
+private:
+    ScratchFolder scratch;
+    std::string folder;
+};
+
+// What a person does at the wizard's window: keys, typing, and looking
+// (screenshots kept in the build tree, SCREENSHOT_DIR, for a person).
+class Person {
+public:
+    explicit Person(const WizardRun& wizard);
+
+    // Waits for the wizard's window and puts the pointer on its header bar,
+    // where keys then go.
+    void FindWindow() const;
+    void Shot(const std::string& name, const std::string& window = WizardRun::kTitle) const;
+    void Keys(std::initializer_list<std::string> keys) const;
+    void Type(const std::string& text) const;
+
+private:
+    std::string Capture(const std::string& window) const;
+
+    const WizardRun& wizard;
+    mutable std::string lastShot;
+};
+
+// Screen reports: the texts of its buttons, the focused one's, and whether
+// a text is shown among its headings and texts.
+std::vector<std::string> Buttons(const nlohmann::json& screen);
+std::string FocusedButton(const nlohmann::json& screen);
+bool Shows(const nlohmann::json& screen, const std::string& text);
 
 // Runs `args` in the finder host's namespace in the background (a web
 // server, say) until the object goes, its output appended to `logFile`.

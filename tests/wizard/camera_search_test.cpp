@@ -1,5 +1,6 @@
 // The wizard's search: which cameras reach the page, in which order, how
-// often, and who releases the finder handle when.
+// often, which of them it says this host cannot reach, which page gets
+// them, and who releases the finder handle when.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,24 +9,35 @@
 #include <vector>
 
 #include "FakeFinder.h"
+#include "PageCallPrinter.h"
 #include "core/CameraSearch.h"
 
 namespace {
 
-using Scripts = std::vector<std::string>;
+using Scripts = std::vector<PageCall>;
 
 // The page call for camera i of the fake network.
-std::string AddCall(size_t i, const std::string& name)
+PageCall AddCall(size_t i, const std::string& name, const std::string& ip = {})
 {
-    return "AddCameraList(\"" + name + "\",\"02000000000" + std::to_string(i + 1) + "\",\"198.51.100." +
-           std::to_string(i + 1) + "\",\"80\",\"1\")";
+    return {"AddCameraList",
+            {name, "02000000000" + std::to_string(i + 1), ip.empty() ? "198.51.100." + std::to_string(i + 1) : ip,
+             "80", "1"}};
 }
+
+PageCall Unreachable(size_t i, const std::string& reason)
+{
+    return {"CameraUnreachable", {"02000000000" + std::to_string(i + 1), reason}};
+}
+
+const PageCall kComplete = {"CompleteSearch", {}};
 
 class SearchTest : public ::testing::Test {
 protected:
     FakeFinder finder;
+    SharedFinder shared{finder};
+    PageTracker pages;
     Scripts scripts;
-    CameraSearch search{finder, [this](const std::string& script) { scripts.push_back(script); }};
+    CameraSearch search{shared, pages, [this](const PageCall& call) { scripts.push_back(call); }};
 
     // Ticks the poll, as the main loop would but without the second between
     // ticks, until it stops.
@@ -46,6 +58,7 @@ struct DeliveryCase {
     int searchResult;
     bool createFails;
     Scripts expected;
+    bool adapterKnown = true;
 };
 
 void PrintTo(const DeliveryCase& c, std::ostream* os)
@@ -60,6 +73,7 @@ TEST_P(Delivery, MatchingCamerasInIndexOrderThenCompleteSearch)
     finder.cameras = GetParam().cameras;
     finder.searchResult = GetParam().searchResult;
     finder.createFails = GetParam().createFails;
+    finder.adapterKnown = GetParam().adapterKnown;
     search.SearchCamera(GetParam().model);
     PollToTheEnd();
     EXPECT_EQ(scripts, GetParam().expected);
@@ -69,22 +83,46 @@ TEST_P(Delivery, MatchingCamerasInIndexOrderThenCompleteSearch)
 INSTANTIATE_TEST_SUITE_P(Cases, Delivery, ::testing::Values(
     DeliveryCase{"model compared without regard to case",
                  {{"abc", "Cam A"}, {"XYZ", "Cam X"}}, "ABC", 0, false,
-                 {AddCall(0, "Cam A"), "CompleteSearch()"}},
+                 {AddCall(0, "Cam A"), kComplete}},
     DeliveryCase{"two matches in index order",
                  {{"ABC", "First"}, {"XYZ", "Other"}, {"abc", "Second"}}, "abc", 0, false,
-                 {AddCall(0, "First"), AddCall(2, "Second"), "CompleteSearch()"}},
+                 {AddCall(0, "First"), AddCall(2, "Second"), kComplete}},
     DeliveryCase{"model compared whole",
                  {{"ABC-100", "Longer"}, {"AB", "Shorter"}}, "ABC", 0, false,
-                 {"CompleteSearch()"}},
+                 {kComplete}},
     DeliveryCase{"camera that misses its refresh is left out",
                  {{"ABC", "Gone", false}, {"ABC", "Here"}}, "ABC", 0, false,
-                 {AddCall(1, "Here"), "CompleteSearch()"}},
+                 {AddCall(1, "Here"), kComplete}},
     DeliveryCase{"search without an answer",
                  {{"ABC", "Cam"}}, "ABC", -1, false,
-                 {"CompleteSearch()"}},
+                 {kComplete}},
     DeliveryCase{"no finder handle",
                  {{"ABC", "Cam"}}, "ABC", 0, true,
-                 {"CompleteSearch()"}}),
+                 {kComplete}},
+    // The adapter is 198.51.100.200/24.
+    DeliveryCase{"camera on another network",
+                 {{"ABC", "Boxed", true, "203.0.113.50"}, {"ABC", "Here"}}, "ABC", 0, false,
+                 {AddCall(0, "Boxed", "203.0.113.50"), Unreachable(0, "other-network"), AddCall(1, "Here"),
+                  kComplete}},
+    DeliveryCase{"camera without an address",
+                 {{"ABC", "New", true, "0.0.0.0"}}, "ABC", 0, false,
+                 {AddCall(0, "New", "0.0.0.0"), Unreachable(0, "no-address"), kComplete}},
+    DeliveryCase{"camera at the host's own address",
+                 {{"ABC", "Twin", true, "198.51.100.200"}}, "ABC", 0, false,
+                 {AddCall(0, "Twin", "198.51.100.200"), Unreachable(0, "host-address"), kComplete}},
+    DeliveryCase{"camera at the broadcast address",
+                 {{"ABC", "Loud", true, "198.51.100.255"}}, "ABC", 0, false,
+                 {AddCall(0, "Loud", "198.51.100.255"), Unreachable(0, "unusable"), kComplete}},
+    DeliveryCase{"camera at loopback",
+                 {{"ABC", "Self", true, "127.0.0.1"}}, "ABC", 0, false,
+                 {AddCall(0, "Self", "127.0.0.1"), Unreachable(0, "unusable"), kComplete}},
+    DeliveryCase{"two cameras at one address whatever their models",
+                 {{"ABC", "One", true, "198.51.100.7"}, {"XYZ", "Other", true, "198.51.100.7"}}, "ABC", 0, false,
+                 {AddCall(0, "One", "198.51.100.7"), Unreachable(0, "shared-with-camera"), kComplete}},
+    DeliveryCase{"adapter unknown: judged by the address alone",
+                 {{"ABC", "Far", true, "203.0.113.50"}, {"ABC", "None", true, "0.0.0.0"}}, "ABC", 0, false,
+                 {AddCall(0, "Far", "203.0.113.50"), AddCall(1, "None", "0.0.0.0"), Unreachable(1, "no-address"),
+                  kComplete}, false}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& c : name) {
@@ -105,7 +143,7 @@ TEST_F(SearchTest, PollDeliversOnceAfterTheThreadIsDone)
 
     finder.Release();
     PollToTheEnd();
-    EXPECT_EQ(scripts, (Scripts{AddCall(0, "Cam"), "CompleteSearch()"}));
+    EXPECT_EQ(scripts, (Scripts{AddCall(0, "Cam"), kComplete}));
     EXPECT_FALSE(search.FinishSearchCamera());
     EXPECT_EQ(scripts.size(), 2u);
 }
@@ -122,8 +160,52 @@ TEST_F(SearchTest, RequestDuringASearchWaitsForItsDelivery)
     PollToTheEnd();
 
     EXPECT_EQ(scripts,
-              (Scripts{AddCall(0, "Cam A"), "CompleteSearch()", AddCall(1, "Cam X"), "CompleteSearch()"}));
+              (Scripts{AddCall(0, "Cam A"), kComplete, AddCall(1, "Cam X"), kComplete}));
     EXPECT_EQ(finder.MostSearchesAtOnce(), 1);
+}
+
+TEST_F(SearchTest, DeliveryForAPageThatWasLeftIsDropped)
+{
+    finder.cameras = {{"ABC", "Cam A"}, {"XYZ", "Cam X"}};
+    finder.Hold();
+    search.SearchCamera("ABC");
+    finder.WaitForSearch();
+    pages.NewPage();  // Back, then Next
+    search.SearchCamera("XYZ");
+    finder.Release();
+    PollToTheEnd();
+    EXPECT_EQ(scripts, (Scripts{AddCall(1, "Cam X"), kComplete}));
+}
+
+TEST_F(SearchTest, WaitingRequestOfAPageThatWasLeftIsDropped)
+{
+    finder.cameras = {{"ABC", "Cam A"}};
+    finder.Hold();
+    search.SearchCamera("ABC");
+    finder.WaitForSearch();
+    search.SearchCamera("ABC");
+    pages.NewPage();
+    finder.Release();
+    PollToTheEnd();
+    EXPECT_TRUE(scripts.empty());
+    EXPECT_EQ(finder.calls, (std::vector<std::string>{"search"}));
+}
+
+TEST_F(SearchTest, RefusedRequestGetsCompleteSearchInItsTurn)
+{
+    search.RefuseSearch();
+    EXPECT_EQ(scripts, (Scripts{kComplete}));
+
+    finder.cameras = {{"ABC", "Cam"}};
+    finder.Hold();
+    search.SearchCamera("ABC");
+    finder.WaitForSearch();
+    search.RefuseSearch();
+    EXPECT_EQ(scripts.size(), 1u) << "delivered before the running search";
+    finder.Release();
+    PollToTheEnd();
+    EXPECT_EQ(scripts, (Scripts{kComplete, AddCall(0, "Cam"), kComplete, kComplete}));
+    EXPECT_EQ(finder.calls, (std::vector<std::string>{"search"}));
 }
 
 TEST_F(SearchTest, EachSearchReplacesTheLastHandleAndCloseReleasesIt)
@@ -142,7 +224,9 @@ TEST(SearchLifetime, CloseDuringASearchLeavesTheHandleToIt)
     FakeFinder finder;
     std::thread release;
     {
-        CameraSearch search(finder, [](const std::string&) {});
+        SharedFinder shared(finder);
+        PageTracker pages;
+        CameraSearch search(shared, pages, [](const PageCall&) {});
         finder.Hold();
         search.SearchCamera("ABC");
         finder.WaitForSearch();

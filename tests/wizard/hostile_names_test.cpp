@@ -5,18 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "VirtualLan.h"
 #include "WizardRun.h"
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
@@ -72,12 +66,6 @@ std::string Ip(size_t i)
     return "192.0.2." + std::to_string(21 + i);
 }
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // What the page does once the search is drawn: the calls it received, how
 // each camera's row reads, and whether anything the names carried ran.
 const char* const kScenario = R"js(
@@ -102,6 +90,8 @@ CompleteSearch = function () {
     rows: [...list.querySelectorAll("li.camera")].map((row) => ({
       mac: row.querySelector(".mac").textContent,
       name: row.querySelector(".name").textContent,
+      // A name cut at the row's end shows whole on hovering.
+      title: row.querySelector(".name").title,
       elements: row.querySelector(".name").childElementCount,
     })),
     injected: list.querySelectorAll("script, b, img:not([src='img/camera.svg'])").length,
@@ -115,41 +105,6 @@ document.addEventListener("DOMContentLoaded", () => {
 });
 )js";
 
-// The wizard's own pages, starting at the search page, with the test's
-// reporting added to it.
-class SearchPageUnderTest {
-public:
-    SearchPageUnderTest() : scratch("wizard-hostile"), folder(scratch.Path() + "/pages")
-    {
-        fs::copy(fs::path(WIZARD_STAGE_DIR) / WIZARD_RESOURCES_DIR, folder, fs::copy_options::recursive);
-        fs::copy_file(fs::path(TEST_PAGES_DIR) / "report.js", fs::path(folder) / "report.js");
-        std::ofstream(fs::path(folder) / "scenario.js") << kScenario;
-        // The first page goes on to the search page at once (the pages'
-        // policy allows no inline script).
-        std::ofstream(fs::path(folder) / "1_Install.html", std::ios::trunc)
-            << "<!DOCTYPE html><script src=\"to-search.js\"></script>\n";
-        std::ofstream(fs::path(folder) / "to-search.js") << "location.replace(\"2_Search.html\");\n";
-
-        // report.js goes first, so that the page's own AddCameraList and
-        // CompleteSearch replace the ones it has for the test pages.
-        const fs::path page = fs::path(folder) / "2_Search.html";
-        std::string html = ReadFile(page);
-        const std::string head = "<head>";
-        const size_t start = html.find(head);
-        const size_t end = html.find("</head>");
-        if (start == std::string::npos || end == std::string::npos)
-            throw std::runtime_error("2_Search.html has no head");
-        html.insert(end, "  <script src=\"scenario.js\"></script>\n");
-        html.insert(start + head.size(), "\n  <script src=\"report.js\"></script>");
-        std::ofstream(page, std::ios::trunc) << html;
-    }
-    const std::string& Folder() const { return folder; }
-
-private:
-    ScratchFolder scratch;
-    std::string folder;
-};
-
 TEST(HostileNames, ReachThePageAsPlainTextAndRunNothing)
 {
     const std::vector<HostileName> names = HostileNames();
@@ -160,11 +115,11 @@ TEST(HostileNames, ReachThePageAsPlainTextAndRunNothing)
         cameras.push_back({{"mac", Mac(i, ":")}, {"ip", Ip(i)}, {"nameHex", Hex(names[i].bytes)}});
         const std::string seen = names[i].seen.empty() ? names[i].bytes : names[i].seen;
         received.push_back({"AddCameraList", seen, Mac(i, ""), Ip(i), "80", "0"});
-        rows.push_back({{"mac", Mac(i, ":")}, {"name", seen}, {"elements", 0}});
+        rows.push_back({{"mac", Mac(i, ":")}, {"name", seen}, {"title", seen}, {"elements", 0}});
     }
     VirtualLan lan(1);
     lan.startCamsim(1, json{{"defaults", {{"model", "QV-100"}}}, {"cameras", cameras}}.dump());
-    SearchPageUnderTest pages;
+    RealPages pages(kScenario, "2_Search.html");
     WizardRun wizard(lan, pages.Folder());
 
     const json shown = wizard.WaitForReport("shown", 20s);
@@ -182,8 +137,7 @@ TEST(HostileNames, ReachThePageAsPlainTextAndRunNothing)
     EXPECT_EQ(shown.at("canary"), 0);
 
     EXPECT_EQ(wizard.WaitForExit(1s), std::nullopt) << "the wizard ended";
-    for (const std::string& url : wizard.OpenedURLs())
-        EXPECT_EQ(url.rfind("http://report.invalid/shown?", 0), 0u) << url;
+    EXPECT_EQ(wizard.BrowserURLs(), std::vector<std::string>{});
 }
 
 }  // namespace

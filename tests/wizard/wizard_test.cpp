@@ -24,6 +24,11 @@ json Add(const std::string& name, const std::string& mac, const std::string& ip,
     return json::array({"AddCameraList", name, mac, ip, port, flag});
 }
 
+json Unreachable(const std::string& mac, const std::string& reason)
+{
+    return json::array({"CameraUnreachable", mac, reason});
+}
+
 const json kComplete = json::array({"CompleteSearch"});
 
 struct SearchCase {
@@ -67,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "ABC",
                    json::array({Add("First", "020000000001", "192.0.2.21", "80", "0"),
                                 Add("Second", "020000000003", "192.0.2.23", "80", "0"), kComplete})},
+        // The first is on another network than the finder's 192.0.2.0/24.
         SearchCase{"values_reach_the_page_unchanged", R"({"defaults": {"model": "ABC"}, "cameras": [
              {"mac": "0a:1b:2c:3d:4e:5f", "name": "Say \"cheese\"", "ip": "203.0.113.7", "webPort": 8080,
               "flags1": 6},
@@ -76,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
               "faults": {"discovery": {"delayMs": 400}}}]})",
                    "abc",
                    json::array({Add("Say \"cheese\"", "0A1B2C3D4E5F", "203.0.113.7", "8080", "1"),
+                                Unreachable("0A1B2C3D4E5F", "other-network"),
                                 Add("C:\\cams\\front", "020000000002", "192.0.2.22", "65535", "0"),
                                 Add("two\nlines\r\n\ttabbed", "020000000003", "192.0.2.23", "80", "0"),
                                 kComplete})}),
@@ -111,8 +118,115 @@ TEST(SearchWhileSearching, EachSearchIsDeliveredOnce)
         };)");
     WizardRun wizard(lan, pages.Folder());
     const json report = wizard.WaitForReport("both", 20s);
-    EXPECT_EQ(report, json::array({json::array({Add("A", "020000000001", "198.51.100.1", "80", "0")}),
-                                   json::array({Add("X", "020000000002", "198.51.100.1", "80", "0")})}));
+    // camsim's cameras are at 198.51.100.1 unless told, off the finder's network.
+    EXPECT_EQ(report, json::array({json::array({Add("A", "020000000001", "198.51.100.1", "80", "0"),
+                                                Unreachable("020000000001", "other-network")}),
+                                   json::array({Add("X", "020000000002", "198.51.100.1", "80", "0"),
+                                                Unreachable("020000000002", "other-network")})}));
+}
+
+// Back within half a second, then Next and another search: the first
+// search's cameras are not the second page's.
+TEST(SearchOfAPageLeft, IsNotDeliveredToTheNextPage)
+{
+    VirtualLan lan(1);
+    lan.startCamsim(1, R"({"cameras": [
+        {"mac": "02:00:00:00:00:01", "model": "QV-100", "name": "Front door", "ip": "192.0.2.21"},
+        {"mac": "02:00:00:00:00:02", "model": "QV-200", "name": "Garden", "ip": "192.0.2.22"}]})");
+    TestPages pages(R"(
+        window.addEventListener('load', () => {
+          if (location.search === '') {
+            startSearch('QV-100');
+            setTimeout(() => { location.href = '1_Install.html?again'; }, 300);
+          } else {
+            startSearch('QV-200');
+          }
+        });)");
+    WizardRun wizard(lan, pages.Folder());
+    const json report = wizard.WaitForReport("search", 20s);
+    EXPECT_EQ(report["delivered"], json::array({Add("Garden", "020000000002", "192.0.2.22", "80", "0"), kComplete}));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(wizard.Reports("search").size(), 1u);
+}
+
+// An argument SearchCamera_ cannot take ends its search at once, with
+// CompleteSearch() like any other.
+TEST(SearchWithABadModel, StillGetsCompleteSearch)
+{
+    VirtualLan lan(0);
+    TestPages pages(R"(
+        let completed = 0;
+        CompleteSearch = function () {
+          delivered.push(["CompleteSearch"]);
+          if (++completed == 5) report('completed', delivered);
+        };
+        window.addEventListener('load', () => {
+          FinderObj.SearchCamera_(42);
+          FinderObj.SearchCamera_('');
+          FinderObj.SearchCamera_('M'.repeat(65));
+          FinderObj.SearchCamera_('M'.repeat(9000));
+          FinderObj.SearchCamera_();
+        });)");
+    WizardRun wizard(lan, pages.Folder());
+    EXPECT_EQ(wizard.WaitForReport("completed", 5s), json(std::vector<json>(5, kComplete)));
+}
+
+// The default route is the first LAN's; the camera is on the second.
+TEST(SearchEveryAdapter, FindsACameraOffTheDefaultRoutesNetworkAndReachesIt)
+{
+    VirtualLan lan(LanLayout{{{"192.0.2", 1}, {"198.51.100", 1}}, 0});
+    lan.startCamsim(2, R"({"cameras": [
+        {"mac": "02:00:00:00:00:01", "model": "ABC", "name": "Yard", "ip": "198.51.100.21"}]})");
+    TestPages pages("window.addEventListener('load', () => startSearch('ABC'));");
+    WizardRun wizard(lan, pages.Folder());
+    EXPECT_EQ(wizard.WaitForReport("search", 20s)["delivered"],
+              json::array({Add("Yard", "020000000001", "198.51.100.21", "80", "0"), kComplete}));
+}
+
+// The library's lines go to GLib's log, shown only when asked for, and
+// never into the wizard's own output.
+TEST(LibraryLines, GoToGLibsLogNotToTheWizardsOutput)
+{
+    VirtualLan lan(1);
+    lan.startCamsim(1, R"({"cameras": [{"mac": "02:00:00:00:00:01", "model": "ABC", "ip": "192.0.2.21"}]})");
+    TestPages pages("window.addEventListener('load', () => startSearch('ABC'));");
+    WizardOptions options;
+    options.environment = {"G_MESSAGES_DEBUG=QVFFinder"};
+    WizardRun wizard(lan, pages.Folder(), options);
+    ASSERT_TRUE(wizard.WaitForReport("search", 20s).is_object());
+    // Every request binds a socket of its own, and says so.
+    const std::string line = "Real binding addr and port: ";
+    EXPECT_EQ(wizard.Output().find(line), std::string::npos) << wizard.Output();
+    const std::string errors = wizard.Errors();
+    const size_t at = errors.find(line);
+    ASSERT_NE(at, std::string::npos) << errors;
+    EXPECT_NE(errors.rfind("QVFFinder-DEBUG", at), std::string::npos) << errors;
+}
+
+// A page of the wizard's that is not there: the wizard's own page says so,
+// and its button leads back to the first page.
+TEST(PageThatFailsToLoad, ShowsTheWizardsOwnPageWithAWayBackToTheStart)
+{
+    VirtualLan lan(0);
+    RealPages pages(R"(
+        if (location.pathname.endsWith('1_Install.html')) {
+          report('loaded', location.href);
+          setTimeout(() => { location.href = 'no-such-page.html'; }, 300);
+        })");
+    WizardRun wizard(lan, pages.Folder());
+    const Person person(wizard);
+    EXPECT_EQ(wizard.WaitForReport("loaded"), "orvane://wizard/1_Install.html");
+    person.FindWindow();
+    // The error page's button has the focus; Return takes it.
+    std::this_thread::sleep_for(500ms);
+    person.Shot("load-failed");
+    for (int i = 0; i < 10 && wizard.Reports("loaded").size() < 2; ++i) {
+        person.Keys({"Return"});
+        std::this_thread::sleep_for(1s);
+    }
+    const std::vector<json> loaded = wizard.Reports("loaded");
+    ASSERT_EQ(loaded.size(), 2u) << "no way back to the start";
+    EXPECT_EQ(loaded[1], "orvane://wizard/1_Install.html");
 }
 
 struct CloseCase {
@@ -154,7 +268,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, Close,
                                            CloseCase{"close_button_during_search", false, true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
-TEST(WebViewSize, SetByThePageWhileTheWindowKeepsItsSize)
+struct SizeCase {
+    const char* what;
+    int width, height;  // asked for
+    json shown;         // the page's innerWidth and innerHeight then
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class WebViewSize : public ::testing::TestWithParam<SizeCase> {};
+
+// Xvfb's screen is 1024 x 768.
+TEST_P(WebViewSize, SetByThePageUpToTheMonitorWhileTheWindowKeepsItsSize)
 {
     VirtualLan lan(0);
     TestPages pages(R"(
@@ -162,17 +290,24 @@ TEST(WebViewSize, SetByThePageWhileTheWindowKeepsItsSize)
           report('before', [innerWidth, innerHeight]);
           setTimeout(() => {
             window.addEventListener('resize', () => report('after', [innerWidth, innerHeight]));
-            FinderObj.SetWindowSizeWidth_Height_(640, 480);
+            FinderObj.SetWindowSizeWidth_Height_()" +
+                    std::to_string(GetParam().width) + ", " + std::to_string(GetParam().height) + R"();
           }, 500);
         });)");
     WizardRun wizard(lan, pages.Folder());
     const json before = wizard.WaitForReport("before");
     const auto window = wizard.Display().Window(WizardRun::kTitle);
     ASSERT_TRUE(window);
-    EXPECT_EQ(wizard.WaitForReport("after"), json::array({640, 480}));
-    EXPECT_NE(before, json::array({640, 480}));
+    EXPECT_EQ(wizard.WaitForReport("after"), GetParam().shown);
+    EXPECT_NE(before, GetParam().shown);
     EXPECT_EQ(wizard.Display().Window(WizardRun::kTitle), window);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, WebViewSize,
+                         ::testing::Values(SizeCase{"as_asked", 640, 480, json::array({640, 480})},
+                                           SizeCase{"largest_taken", 16384, 16384, json::array({1024, 768})},
+                                           SizeCase{"wider_than_the_monitor", 2000, 300, json::array({1024, 300})}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(AboutPanel, OpensFromThePage)
 {
@@ -227,12 +362,20 @@ TEST(Bridge, OnlyTheWizardsOwnFramesSeeFinderObj)
         });)");
     WizardRun wizard(lan, pages.Folder());
 
-    const json fiveMethods = {"CloseWizard", "OpenBrowser_", "SearchCamera_", "SetWindowSizeWidth_Height_",
-                              "orderFrontStandardAboutPanel_"};
+    const json methods = {"CloseWizard",
+                          "FindCamera_",
+                          "MoveCameraByDHCP_",
+                          "MoveCamera_Address_Mask_Gateway_DNS_",
+                          "OpenBrowser_",
+                          "ProbeNetwork_",
+                          "SearchCamera_",
+                          "SetWindowSizeWidth_Height_",
+                          "VerifyCamera_User_Password_",
+                          "orderFrontStandardAboutPanel_"};
     const json own = {{"type", "object"},
                       {"webkit", "undefined"},
-                      {"names", fiveMethods},
-                      {"types", json::array({"function", "function", "function", "function", "function"})},
+                      {"names", methods},
+                      {"types", json(std::vector<std::string>(methods.size(), "function"))},
                       {"frozen", true}};
     json main = own, sub = own;
     main["frame"] = "main";
@@ -272,7 +415,9 @@ TEST(Install, FirstPageComesFromTheResourcesBesideTheExecutableEvenWithBlanksInT
         TestPages pages("report('loaded', location.href);");
         fs::copy(pages.Folder(), resources, fs::copy_options::recursive);
     }
-    WizardRun wizard(lan, "", (app / WIZARD_BIN_DIR / "orvane-wizard").string());
+    WizardOptions options;
+    options.executable = (app / WIZARD_BIN_DIR / "orvane-wizard").string();
+    WizardRun wizard(lan, "", options);
     EXPECT_EQ(wizard.WaitForReport("loaded"), "orvane://wizard/1_Install.html");
 }
 

@@ -2,10 +2,11 @@
 // the wizard's web processes. Whenever a frame's window object is cleared
 // (each page load, in the main frame and in every sub-frame) and the
 // frame's document is one of the wizard's own pages, the frame's script
-// gets a frozen FinderObj with the five page methods. Each method posts
-// its name and its arguments to the wizard's web view, where HTMLControl
-// checks them again. Frames of any other origin get nothing: no FinderObj
-// and no channel to post on.
+// gets a frozen FinderObj with the page methods. Each method checks its
+// arguments and posts its name and them to the wizard's web view, where
+// HTMLControl checks them again; an argument that is not what the method
+// takes crosses as an empty tuple. Frames of any other origin get nothing:
+// no FinderObj and no channel to post on.
 #include <webkit/webkit-web-process-extension.h>
 
 #include <cstring>
@@ -15,33 +16,37 @@
 
 namespace {
 
-// The most arguments any page method takes; more are not carried.
-constexpr guint kMaxArguments = 2;
-
 WebKitWebProcessExtension* theExtension = nullptr;
 
 struct PageMethod {
     guint64 pageId;
-    const char* name;
+    const BridgeMethodSpec* spec;
 };
 
-// A script value as it crosses to the web view: a number, a text that is
-// short enough and valid, or an empty tuple for anything else.
-GVariant* CrossingValue(JSCValue* value)
+// A script value as the checks see it: a number, a text that is short
+// enough and valid, or anything else.
+ScriptValue ValueOf(JSCValue* value)
 {
-    if (jsc_value_is_number(value)) return g_variant_new_double(jsc_value_to_double(value));
-    if (jsc_value_is_string(value)) {
-        GBytes* bytes = jsc_value_to_string_as_bytes(value);
-        gsize size = 0;
-        const auto* text = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-        GVariant* crossing = nullptr;
-        if (size <= kMaxBridgeText && !std::memchr(text, '\0', size) &&
-            g_utf8_validate_len(text, size, nullptr))
-            crossing = g_variant_new_take_string(g_strndup(text, size));
-        g_bytes_unref(bytes);
-        if (crossing) return crossing;
-    }
-    return g_variant_new_tuple(nullptr, 0);
+    if (jsc_value_is_number(value)) return jsc_value_to_double(value);
+    if (!jsc_value_is_string(value)) return OtherValue{};
+    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+    gsize size = 0;
+    const auto* text = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    ScriptValue result = OtherValue{};
+    if (size <= kMaxBridgeText && !std::memchr(text, '\0', size) && g_utf8_validate_len(text, size, nullptr))
+        result = std::string(text, size);
+    g_bytes_unref(bytes);
+    return result;
+}
+
+// The argument as it crosses to the web view: what the method takes, or an
+// empty tuple.
+GVariant* CrossingValue(ArgumentKind kind, JSCValue* argument)
+{
+    const ScriptValue value = ValueOf(argument);
+    if (!IsAcceptable(kind, value)) return g_variant_new_tuple(nullptr, 0);
+    if (const double* number = std::get_if<double>(&value)) return g_variant_new_double(*number);
+    return g_variant_new_string(std::get<std::string>(value).c_str());
 }
 
 void PostCall(GPtrArray* args, gpointer data)
@@ -51,10 +56,12 @@ void PostCall(GPtrArray* args, gpointer data)
     if (!page) return;
     GVariantBuilder values;
     g_variant_builder_init(&values, G_VARIANT_TYPE("av"));
-    for (guint i = 0; i < args->len && i < kMaxArguments; ++i)
-        g_variant_builder_add(&values, "v", CrossingValue(JSC_VALUE(g_ptr_array_index(args, i))));
+    for (guint i = 0; i < args->len && i < method->spec->argumentCount; ++i) {
+        g_variant_builder_add(&values, "v",
+                              CrossingValue(method->spec->arguments[i], JSC_VALUE(g_ptr_array_index(args, i))));
+    }
     webkit_web_page_send_message_to_view(
-        page, webkit_user_message_new(method->name, g_variant_builder_end(&values)), nullptr, nullptr,
+        page, webkit_user_message_new(method->spec->scriptName, g_variant_builder_end(&values)), nullptr, nullptr,
         nullptr);
 }
 
@@ -74,12 +81,12 @@ void windowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFr
 
     JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
     JSCValue* finderObj = jsc_value_new_object(context, nullptr, nullptr);
-    for (const char* name : kBridgeMethodNames) {
-        auto* method = new PageMethod{webkit_web_page_get_id(page), name};
+    for (const BridgeMethodSpec& spec : kBridgeMethods) {
+        auto* method = new PageMethod{webkit_web_page_get_id(page), &spec};
         JSCValue* function = jsc_value_new_function_variadic(
-            context, name, G_CALLBACK(PostCall), method,
+            context, spec.scriptName, G_CALLBACK(PostCall), method,
             [](gpointer m) { delete static_cast<PageMethod*>(m); }, G_TYPE_NONE);
-        jsc_value_object_define_property_data(finderObj, name, JSC_VALUE_PROPERTY_ENUMERABLE, function);
+        jsc_value_object_define_property_data(finderObj, spec.scriptName, JSC_VALUE_PROPERTY_ENUMERABLE, function);
         g_object_unref(function);
     }
     Freeze(context, finderObj);

@@ -1,8 +1,11 @@
 // The calls a page makes on FinderObj, checked. Everything that arrives
-// from script is untrusted: the method must be one of the five, and each
-// argument must have the type and size the method takes.
+// from script is untrusted: the method must be one of the page methods, and
+// each argument must have the type, the size and the form the method takes.
+// The web process checks each argument before it crosses, and the wizard
+// checks the call again when it arrives.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <variant>
@@ -15,25 +18,69 @@ struct OtherValue {
 };
 using ScriptValue = std::variant<OtherValue, double, std::string>;
 
-enum class BridgeMethod { SearchCamera, OpenBrowser, SetWindowSize, CloseWizard, AboutPanel };
-
-struct BridgeCall {
-    BridgeMethod method{};
-    std::string text;           // the model for SearchCamera, the URL for OpenBrowser
-    int width = 0, height = 0;  // SetWindowSize
+enum class BridgeMethod {
+    SearchCamera,
+    OpenBrowser,
+    SetWindowSize,
+    CloseWizard,
+    AboutPanel,
+    VerifyCamera,
+    ProbeNetwork,
+    MoveCameraByDHCP,
+    MoveCameraToAddress,
+    FindCamera,
 };
 
-// The script names of the five methods, in BridgeMethod order.
-extern const char* const kBridgeMethodNames[5];
+// What an argument must be.
+enum class ArgumentKind {
+    Model,            // a camera model name, 1 to 64 bytes
+    WebURL,           // see IsWebURL
+    ViewSize,         // a number from 1 to 16384 (its whole part is taken)
+    Mac,              // twelve hexadecimal digits
+    User,             // 1 to 48 bytes
+    Password,         // 0 to 48 bytes
+    Address,          // up to 15 bytes, as dotted IPv4 text has
+    OptionalAddress,  // the same, or empty
+};
 
-// Longest text any method takes, in bytes; the web process drops longer
+constexpr size_t kMostArguments = 5;
+
+struct BridgeMethodSpec {
+    const char* scriptName;
+    BridgeMethod method;
+    size_t argumentCount;
+    ArgumentKind arguments[kMostArguments];
+};
+
+// Every page method, in BridgeMethod order. A method's arguments beyond
+// those listed are ignored, as script does.
+extern const BridgeMethodSpec kBridgeMethods[10];
+
+// The method a page calls by `scriptName`, if it is one.
+const BridgeMethodSpec* FindBridgeMethod(const std::string& scriptName);
+
+// Longest text any argument takes, in bytes; the web process drops longer
 // ones before they cross.
 constexpr size_t kMaxBridgeText = 8192;
 
-// A camera's web page: an absolute http or https URL with a host, and no
-// blanks or control characters anywhere. The only URLs the browser is given.
+// Whether `value` is an argument of that kind.
+bool IsAcceptable(ArgumentKind kind, const ScriptValue& value);
+
+// A camera's web page: an absolute http or https URL with a host that
+// parses as one, with no control, format, separator or unassigned
+// character anywhere in it. The only URLs the browser is given.
 bool IsWebURL(const std::string& url);
 
+struct BridgeCall {
+    BridgeMethod method{};
+    // A SearchCamera whose model is not acceptable: it still gets its
+    // CompleteSearch().
+    bool refused = false;
+    // The text arguments in order: the model, the URL, or the camera's
+    // hardware address followed by what the method takes.
+    std::vector<std::string> texts;
+    int width = 0, height = 0;  // SetWindowSize
+};
+
 // The call, or nothing when the name or the arguments are not acceptable.
-// Arguments beyond those a method takes are ignored, as script does.
 std::optional<BridgeCall> CheckBridgeCall(const std::string& name, const std::vector<ScriptValue>& args);

@@ -47,11 +47,31 @@ char32_t NextCodePoint(std::string_view text, size_t& i)
     return cp;
 }
 
-void AppendUnitEscape(std::string& out, unsigned unit)
+void AppendUtf8(std::string& out, char32_t cp)
 {
-    char escape[7];
-    std::snprintf(escape, sizeof escape, "\\u%04X", unit);
-    out += escape;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | cp >> 6);
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | cp >> 12);
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | cp >> 18);
+        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
 uint16_t LittleEndian16(const _QVFCamInfo& info, size_t offset)
@@ -74,47 +94,41 @@ std::string_view FieldText(const char* field, size_t size)
     return {field, length};
 }
 
-std::string ScriptString(std::string_view text)
+std::string PageText(std::string_view text)
 {
-    std::string out = "\"";
-    for (size_t i = 0; i < text.size();) {
-        const char32_t cp = NextCodePoint(text, i);
-        switch (cp) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (cp >= 0x20 && cp < 0x7F) {
-                out += static_cast<char>(cp);
-            } else if (cp <= 0xFFFF) {
-                AppendUnitEscape(out, static_cast<unsigned>(cp));
-            } else {
-                // Script strings are UTF-16: a surrogate pair.
-                const char32_t v = cp - 0x10000;
-                AppendUnitEscape(out, static_cast<unsigned>(0xD800 + (v >> 10)));
-                AppendUnitEscape(out, static_cast<unsigned>(0xDC00 + (v & 0x3FF)));
-            }
-        }
-    }
-    return out + "\"";
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) AppendUtf8(out, NextCodePoint(text, i));
+    return out;
 }
 
-std::string CameraRecord(const _QVFCamInfo& info)
+std::string MacText(const MAC_ADDR& mac)
 {
-    const unsigned char* mac = info.macAddress.addr;
-    char macText[13];
-    std::snprintf(macText, sizeof macText, "%02X%02X%02X%02X%02X%02X", mac[0], mac[1], mac[2], mac[3], mac[4],
-                  mac[5]);
+    const unsigned char* a = mac.addr;
+    char text[13];
+    std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X", a[0], a[1], a[2], a[3], a[4], a[5]);
+    return text;
+}
+
+std::optional<MAC_ADDR> ParseMac(std::string_view text)
+{
+    if (text.size() != 12) return std::nullopt;
+    MAC_ADDR mac = {};
+    for (size_t i = 0; i < 6; ++i) {
+        const int high = HexDigit(text[2 * i]), low = HexDigit(text[2 * i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        mac.addr[i] = static_cast<unsigned char>(high << 4 | low);
+    }
+    return mac;
+}
+
+std::vector<std::string> CameraRecord(const _QVFCamInfo& info)
+{
     const uint16_t webPort = LittleEndian16(info, offsetof(_QVFCamInfo, webPort));
     const bool flag = (info.flags1 & 0x02) != 0;
-
-    return "(" + ScriptString(FieldText(info.cameraName, sizeof info.cameraName)) + "," +
-           ScriptString(macText) + "," + ScriptString(FieldText(info.ipAddress, sizeof info.ipAddress)) +
-           "," + ScriptString(std::to_string(webPort)) + "," + ScriptString(flag ? "1" : "0") + ")";
+    return {PageText(FieldText(info.cameraName, sizeof info.cameraName)), MacText(info.macAddress),
+            PageText(FieldText(info.ipAddress, sizeof info.ipAddress)), std::to_string(webPort), flag ? "1" : "0"};
 }
-
 bool IsModel(const _QVFCamInfo& info, std::string_view model)
 {
     const std::string_view own = FieldText(info.modelName, sizeof info.modelName);

@@ -3,51 +3,114 @@
 #include <utility>
 
 #include "CameraRecord.h"
+#include "Reachability.h"
 
-CameraSearch::CameraSearch(CameraFinder& finder, RunScript runScript)
-    : finder(finder), runScript(std::move(runScript))
+namespace {
+
+struct FoundCamera {
+    int index;
+    _QVFCamInfo info;
+};
+
+bool SharesAddress(const std::vector<FoundCamera>& found, const FoundCamera& camera)
+{
+    const std::string_view address = FieldText(camera.info.ipAddress, sizeof camera.info.ipAddress);
+    for (const FoundCamera& other : found) {
+        if (other.index != camera.index && FieldText(other.info.ipAddress, sizeof other.info.ipAddress) == address)
+            return true;
+    }
+    return false;
+}
+
+std::optional<HostNetwork> AdapterNetwork(CameraFinder& finder, QVFFinderHandle hFinder, int index)
+{
+    _QVFAdapterInfo adapter = {};
+    if (finder.GetCameraAdapter(hFinder, index, adapter) != 0) return std::nullopt;
+    return NetworkOf(adapter);
+}
+
+// The page calls for the cameras of `model` the search found, in index
+// order. Every camera is refreshed, so that an address that two of them
+// report shows whatever their models.
+std::vector<PageCall> CameraCalls(CameraFinder& finder, QVFFinderHandle hFinder, const std::string& model)
+{
+    std::vector<FoundCamera> found;
+    const int count = finder.GetCameraNum(hFinder);
+    for (int index = 0; index < count; ++index) {
+        _QVFCamInfo info = {};
+        if (finder.GetCameraInfo(hFinder, index, info) == 0) found.push_back({index, info});
+    }
+    std::vector<PageCall> calls;
+    for (const FoundCamera& camera : found) {
+        if (!IsModel(camera.info, model)) continue;
+        std::vector<std::string> record = CameraRecord(camera.info);
+        const Reach reach =
+            ReachOf(record[2], AdapterNetwork(finder, hFinder, camera.index), SharesAddress(found, camera));
+        const std::string mac = record[1];
+        calls.push_back({"AddCameraList", std::move(record)});
+        if (reach != Reach::Reachable) calls.push_back({"CameraUnreachable", {mac, ReachName(reach)}});
+    }
+    return calls;
+}
+
+}  // namespace
+
+CameraSearch::CameraSearch(SharedFinder& finder, const PageTracker& pages, CallPage callPage)
+    : finder(finder), pages(pages), callPage(std::move(callPage))
 {
 }
 
 CameraSearch::~CameraSearch()
 {
     if (searchThread.joinable()) searchThread.join();
-    if (hFinder) finder.DestroyFinder(hFinder);
 }
 
 void CameraSearch::SearchCamera(const std::string& model)
 {
-    if (searching) {
-        waitingModel = model;
-        return;
-    }
-    Start(model);
+    Ask({model, pages.Current()});
 }
 
-void CameraSearch::Start(const std::string& model)
+void CameraSearch::RefuseSearch()
 {
+    Ask({std::nullopt, pages.Current()});
+}
+
+void CameraSearch::Ask(Request request)
+{
+    if (searching) {
+        waiting = std::move(request);
+        return;
+    }
+    Start(std::move(request));
+}
+
+bool CameraSearch::Start(Request request)
+{
+    if (request.page != pages.Current()) return false;
+    if (!request.model) {
+        callPage({"CompleteSearch", {}});
+        return false;
+    }
     bComplete.store(false, std::memory_order_relaxed);
     CamInfoList.clear();
     searching = true;
-    searchThread = std::thread(&CameraSearch::DoSearchCamera, this, model);
+    searchingFor = request.page;
+    searchThread = std::thread(&CameraSearch::DoSearchCamera, this, std::move(*request.model));
+    return true;
 }
 
 void CameraSearch::DoSearchCamera(std::string model)
 {
-    if (hFinder) {
-        finder.DestroyFinder(hFinder);
-        hFinder = nullptr;
-    }
-    hFinder = finder.CreateFinder();
-    if (hFinder && finder.FinderSearch(hFinder) == 0) {
-        const int count = finder.GetCameraNum(hFinder);
-        for (int index = 0; index < count; ++index) {
-            _QVFCamInfo info = {};
-            if (finder.GetCameraInfo(hFinder, index, info) != 0) continue;
-            if (!IsModel(info, model)) continue;
-            CamInfoList.push_back(CameraRecord(info));
+    std::vector<PageCall> calls = finder.Use([&](CameraFinder& library, QVFFinderHandle& hFinder) {
+        if (hFinder) {
+            library.DestroyFinder(hFinder);
+            hFinder = nullptr;
         }
-    }
+        hFinder = library.CreateFinder();
+        if (!hFinder || library.FinderSearch(hFinder) != 0) return std::vector<PageCall>{};
+        return CameraCalls(library, hFinder, model);
+    });
+    CamInfoList = std::move(calls);
     bComplete.store(true, std::memory_order_release);
 }
 
@@ -58,24 +121,21 @@ bool CameraSearch::FinishSearchCamera()
 
     searchThread.join();
     searching = false;
-    for (const std::string& record : CamInfoList) runScript("AddCameraList" + record);
-    runScript("CompleteSearch()");
-
-    if (!waitingModel) return false;
-    Start(*std::exchange(waitingModel, std::nullopt));
-    return true;
+    if (searchingFor == pages.Current()) {
+        for (const PageCall& call : CamInfoList) callPage(call);
+        callPage({"CompleteSearch", {}});
+    }
+    if (!waiting) return false;
+    return Start(*std::exchange(waiting, std::nullopt));
 }
 
 void CameraSearch::Close()
 {
-    waitingModel.reset();
-    // A search thread that has not finished still uses hFinder.
+    waiting.reset();
+    // A search thread that has not finished still uses the handle.
     if (searching && !bComplete.load(std::memory_order_acquire)) return;
     if (searchThread.joinable()) searchThread.join();
     searching = false;
-    if (hFinder) {
-        finder.DestroyFinder(hFinder);
-        hFinder = nullptr;
-    }
+    finder.ReleaseUnlessInUse();
     CamInfoList.clear();
 }

@@ -1,7 +1,8 @@
 // The wizard's search for the cameras of one model. SearchCamera (main
 // thread, asked by the page) starts DoSearchCamera on a thread of its own;
 // FinishSearchCamera, polled once a second on the main thread, hands the
-// records to the page once the thread has set bComplete.
+// records to the page once the thread has set bComplete, unless the page
+// that asked has been left.
 #pragma once
 
 #include <atomic>
@@ -11,49 +12,63 @@
 #include <thread>
 #include <vector>
 
-#include "CameraFinder.h"
+#include "PageCall.h"
+#include "PageTracker.h"
+#include "SharedFinder.h"
 
 class CameraSearch {
 public:
-    // Runs a piece of script in the main frame of the wizard's page.
-    using RunScript = std::function<void(const std::string& script)>;
+    // Calls one of the page's script functions in the main frame.
+    using CallPage = std::function<void(const PageCall& call)>;
 
-    CameraSearch(CameraFinder& finder, RunScript runScript);
-    // Waits for a search thread that still runs, then releases hFinder.
+    CameraSearch(SharedFinder& finder, const PageTracker& pages, CallPage callPage);
+    // Waits for a search thread that still runs.
     ~CameraSearch();
     CameraSearch(const CameraSearch&) = delete;
     CameraSearch& operator=(const CameraSearch&) = delete;
 
-    // Starts a search for `model`. While one runs, the request waits for it
-    // and starts once its records are delivered; a later request replaces
-    // a waiting one. Every search that starts is delivered exactly once.
+    // Starts a search for `model` on behalf of the page shown now. While one
+    // runs, the request waits for it and starts once its records are
+    // delivered; a later request replaces a waiting one. Every search that
+    // starts is delivered exactly once, to the page that asked, if it is
+    // still shown; a waiting request of a page that has been left is dropped.
     void SearchCamera(const std::string& model);
-    // One tick of the poll. Once the running search is complete: its
-    // records as AddCameraList calls, then CompleteSearch(), then the
-    // waiting request is started. Returns whether the poll must go on.
+    // A request whose model could not be taken. It finds nothing, and its
+    // page gets CompleteSearch() alone, in its turn like any other.
+    void RefuseSearch();
+    // One tick of the poll. Once the running search is complete: per camera
+    // of the model an AddCameraList call (and a CameraUnreachable call for
+    // one this host cannot reach), then CompleteSearch(); then the waiting
+    // request is started. Returns whether the poll must go on.
     bool FinishSearchCamera();
-    // Before the process ends: releases hFinder, unless a search thread
-    // still uses it (the handle then goes with the process).
+    // Before the process ends: releases the handle, unless a thread still
+    // uses it.
     void Close();
 
 private:
-    void Start(const std::string& model);
+    struct Request {
+        std::optional<std::string> model;  // none for a refused request
+        PageTracker::Page page = 0;
+    };
+
+    void Ask(Request request);
+    // Whether a search thread started for `request`.
+    bool Start(Request request);
     void DoSearchCamera(std::string model);
 
-    CameraFinder& finder;
-    RunScript runScript;
+    SharedFinder& finder;
+    const PageTracker& pages;
+    CallPage callPage;
 
-    // Written by the search thread; read by the main thread only when no
-    // search thread runs.
-    QVFFinderHandle hFinder = nullptr;
     // The hand-over: the thread fills CamInfoList, then sets bComplete with
     // release order; the main thread reads the list after seeing the flag
     // with acquire order.
     std::atomic<bool> bComplete{false};
-    std::vector<std::string> CamInfoList;
+    std::vector<PageCall> CamInfoList;
 
     // Main thread only.
     std::thread searchThread;
     bool searching = false;
-    std::optional<std::string> waitingModel;
+    PageTracker::Page searchingFor = 0;
+    std::optional<Request> waiting;
 };

@@ -31,6 +31,10 @@ function AddCameraList() {
   delivered.push(["AddCameraList", ...arguments]);
 }
 
+function CameraUnreachable() {
+  delivered.push(["CameraUnreachable", ...arguments]);
+}
+
 function CompleteSearch() {
   delivered.push(["CompleteSearch", ...arguments]);
   report("search", { delivered: delivered, ms: Math.round(performance.now() - searchStarted) });

@@ -1,6 +1,9 @@
 // The search page. The wizard answers SearchCamera_ with one AddCameraList
-// call per camera of the model, then CompleteSearch(); everything in those
-// calls comes from the cameras and is shown as plain text only.
+// call per camera of the model, followed by CameraUnreachable for a camera
+// this computer cannot reach, then CompleteSearch(); everything in those
+// calls comes from the cameras and is shown as plain text only. A camera
+// this computer cannot reach is offered a move to its network instead of
+// its web page (2_Move.html).
 "use strict";
 
 // About how long the wizard's search takes, for the progress bar.
@@ -13,10 +16,6 @@ let searchedModel = "";
 let found = [];
 let progressTimer = 0;
 
-function element(id) {
-  return document.getElementById(id);
-}
-
 function showPanel(name) {
   for (const panel of ["searching", "found", "nothing"]) element(panel).hidden = panel !== name;
 }
@@ -28,15 +27,6 @@ function isModelName(text) {
 // 001122AABBCC as 00:11:22:AA:BB:CC.
 function macText(mac) {
   return /^[0-9A-F]{12}$/.test(mac) ? mac.match(/../g).join(":") : mac;
-}
-
-// The camera's web page, or null when the camera's address or port is not usable.
-function webPageOf(ip, port) {
-  const octets = ip.split(".");
-  const isAddress = octets.length === 4 && octets.every((o) => /^\d{1,3}$/.test(o) && Number(o) <= 255);
-  const portNumber = /^\d{1,5}$/.test(port) ? Number(port) : 0;
-  if (!isAddress || portNumber < 1 || portNumber > 65535) return null;
-  return "http://" + ip + (portNumber === 80 ? "" : ":" + portNumber) + "/";
 }
 
 function setProgress(startedAt) {
@@ -70,16 +60,33 @@ function startSearch() {
   wizard.call("SearchCamera_", model);
 }
 
+// The move page for the camera, which comes back here with the model.
+function movePage(camera) {
+  const query = new URLSearchParams({ mac: camera.mac, name: camera.name, ip: camera.ip, model: searchedModel,
+                                      reason: camera.reason });
+  return "2_Move.html?" + query.toString();
+}
+
 function cameraRow(camera) {
   const row = element("camera-row").content.firstElementChild.cloneNode(true);
-  row.querySelector(".name").textContent = camera.name || "Unnamed camera";
+  const name = row.querySelector(".name");
+  name.textContent = camera.name || "Unnamed camera";
+  // A long name is cut at the row's end; all of it shows on hovering.
+  name.title = name.textContent;
   row.querySelector(".ip").textContent = camera.ip;
   row.querySelector(".port").textContent = camera.port;
   row.querySelector(".mac").textContent = macText(camera.mac);
   row.querySelector(".flag").textContent = FLAG_TEXT[camera.flag] || camera.flag;
   const open = row.querySelector(".open");
   const page = webPageOf(camera.ip, camera.port);
-  if (page) {
+  if (camera.reason) {
+    const reason = row.querySelector(".reason");
+    reason.textContent = reasonText(camera.reason, camera.ip);
+    reason.hidden = false;
+    open.textContent = "Move to my network";
+    open.setAttribute("aria-label", "Move " + (camera.name || "the camera") + " to this computer's network");
+    open.addEventListener("click", () => { location.href = movePage(camera); });
+  } else if (page) {
     open.setAttribute("aria-label", "Open the web page of " + (camera.name || "the camera"));
     open.addEventListener("click", () => {
       wizard.openInBrowser(page);
@@ -98,6 +105,14 @@ function cameraRow(camera) {
 function AddCameraList(name, mac, ip, port, flag) {
   if (!searching) return;
   found.push({ name: String(name), mac: String(mac), ip: String(ip), port: String(port), flag: String(flag) });
+}
+
+// Called by the wizard after AddCameraList for a camera this computer
+// cannot reach, with the reason.
+function CameraUnreachable(mac, reason) {
+  if (!searching) return;
+  const camera = found.find((c) => c.mac === String(mac));
+  if (camera) camera.reason = String(reason);
 }
 
 // Called by the wizard when the search is over, found or not.
@@ -123,7 +138,9 @@ function CompleteSearch() {
 }
 
 document.addEventListener("DOMContentLoaded", () => {
-  element("model").value = CAMERA_MODELS[0];
+  // Back from the move page, the model searched for last.
+  const model = new URLSearchParams(location.search).get("model");
+  element("model").value = model && isModelName(model) ? model : CAMERA_MODELS[0];
   element("model").select();
   element("search-form").addEventListener("submit", (event) => {
     event.preventDefault();

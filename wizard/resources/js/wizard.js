@@ -1,5 +1,5 @@
-// What the wizard's pages share: the way to the application (FinderObj) and
-// the buttons found on every page.
+// What the wizard's pages share: the way to the application (FinderObj),
+// the buttons found on every page, and how a camera's address reads.
 "use strict";
 
 // The camera models this wizard sets up, as the cameras name themselves.
@@ -22,6 +22,42 @@ const wizard = {
     this.call("OpenBrowser_", url);
   },
 };
+
+// Why a camera cannot be reached, as the wizard names the reason.
+const REASON_TEXT = {
+  "other-network": (ip) => "on another network: " + ip,
+  "no-address": () => "has no address yet",
+  "unusable": (ip) => "has an address no computer can reach: " + ip,
+  "host-address": (ip) => "has this computer's own address: " + ip,
+  "shared-with-camera": (ip) => "shares its address with another camera: " + ip,
+};
+
+function reasonText(reason, ip) {
+  const text = REASON_TEXT[reason];
+  return text ? text(ip) : "cannot be reached from this computer";
+}
+
+// The same as a sentence about `subject`: "Porch is on another network: ...".
+function reasonSentence(subject, reason, ip) {
+  return subject + (reason === "other-network" ? " is " : " ") + reasonText(reason, ip) + ".";
+}
+
+// The camera's web page, or null when the camera's address or port is not usable.
+function webPageOf(ip, port) {
+  const portNumber = /^\d{1,5}$/.test(port) ? Number(port) : 0;
+  if (!isAddress(ip) || portNumber < 1 || portNumber > 65535) return null;
+  return "http://" + ip + (portNumber === 80 ? "" : ":" + portNumber) + "/";
+}
+
+// Dotted IPv4 text: four numbers from 0 to 255.
+function isAddress(text) {
+  const octets = text.split(".");
+  return octets.length === 4 && octets.every((o) => /^(0|[1-9]\d{0,2})$/.test(o) && Number(o) <= 255);
+}
+
+function element(id) {
+  return document.getElementById(id);
+}
 
 // data-go="PAGE" goes to that page; data-action="close" or "about" does that.
 document.addEventListener("DOMContentLoaded", () => {
