@@ -238,34 +238,87 @@ int CBCModule::RecordArrivalInterface()
     return setsockopt(socketFd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
 }
 
+// What the caller of a receive asked for.
+struct CBCModule::ReceiveCall {
+    unsigned char* outBuf;
+    unsigned long outLen;
+    unsigned int* senderAddr;
+    ReceiveCallback callback;  // none: the datagrams are gathered into one reply
+    void* userData;
+};
+
+// What a receive has taken so far.
+struct CBCModule::ReceiveProgress {
+    unsigned char* area;         // where datagrams are read
+    unsigned long capacity;      // the room left in it
+    unsigned long gathered = 0;  // bytes gathered, without a callback
+    int result = 0;              // datagrams counted, or the gathered reply's outcome
+    bool senderTaken = false;
+};
+
 int CBCModule::Receive(unsigned long timeoutMs, unsigned char* outBuf, unsigned long outLen,
                        unsigned int* senderAddr, ReceiveCallback callback, void* userData)
 {
-    return ReceiveLoop(kReceiveRules, timeoutMs, outBuf, outLen, senderAddr, callback, userData);
+    return ReceiveLoop(kReceiveRules, timeoutMs, {outBuf, outLen, senderAddr, callback, userData});
 }
 
 int CBCModule::ReceiveWSSI(unsigned long timeoutMs, unsigned char* outBuf, unsigned long outLen)
 {
-    return ReceiveLoop(kReceiveWSSIRules, timeoutMs, outBuf, outLen, nullptr, nullptr, nullptr);
+    return ReceiveLoop(kReceiveWSSIRules, timeoutMs, {outBuf, outLen, nullptr, nullptr, nullptr});
+}
+
+// Datagrams from the module's own address are ignored; with a callback,
+// only those it calls answers restart the idle limit.
+CBCModule::DatagramEffect CBCModule::Judge(const ReceiveRules& rules, const ReceiveCall& call,
+                                           ReceiveProgress& progress, unsigned char* datagram,
+                                           unsigned long length, sockaddr_in& sender,
+                                           unsigned arrival)
+{
+    if (sender.sin_addr.s_addr == localAddress)
+        return DatagramEffect::PassesAsSilence;
+    if (call.senderAddr && !progress.senderTaken)
+        *call.senderAddr = sender.sin_addr.s_addr;
+    progress.senderTaken = true;
+
+    if (call.callback) {
+        int verdict = call.callback(call.userData, datagram, length, &sender, &localAddress, arrival);
+        if (verdict != 0)
+            ++progress.result;
+        if (verdict & kDatagramEndsReceive)
+            return DatagramEffect::EndsReceive;
+        return (verdict & kDatagramRestartsIdleLimit) != 0 ? DatagramEffect::RestartsIdleLimit
+                                                           : DatagramEffect::PassesAsSilence;
+    }
+    progress.gathered += length;
+    progress.capacity -= length;
+    // A gathered reply is complete when the room is used up, at 106 bytes,
+    // or, under a rule of announced lengths, once its header and body are in.
+    const bool announcedLengthIn =
+        rules.headerSize != 0 && progress.gathered >= rules.headerSize &&
+        progress.gathered - rules.headerSize == le::load16(progress.area + rules.lengthAt);
+    if (announcedLengthIn || progress.capacity == 0 || progress.gathered == 106) {
+        progress.result = call.outLen != 0 ? static_cast<int>(call.outLen) : -2;
+        return DatagramEffect::EndsReceive;
+    }
+    return DatagramEffect::RestartsIdleLimit;
 }
 
 int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
-                           unsigned char* outBuf, unsigned long outLen, unsigned int* senderAddr,
-                           ReceiveCallback callback, void* userData)
+                           const ReceiveCall& call)
 {
     if (socketFd == -1)
         return -1;
 
     // The receive area is 64 KiB; a larger outLen would let datagrams run
     // past it, so the capacity never exceeds the area.
-    unsigned long capacity = outLen != 0 ? outLen : kReceiveAreaSize;
+    unsigned long capacity = call.outLen != 0 ? call.outLen : kReceiveAreaSize;
     if (capacity > kReceiveAreaSize)
         capacity = kReceiveAreaSize;
     // Not cleared: only bytes that a datagram wrote are ever handed on or
     // copied out, and clearing 64 KiB of fresh pages per receive is most of
     // what a directed exchange costs beyond its round trip.
     std::unique_ptr<unsigned char[]> areaBuffer(new unsigned char[kReceiveAreaSize]);
-    unsigned char* const area = areaBuffer.get();
+    ReceiveProgress progress{areaBuffer.get(), capacity};
 
     unsigned long long start = NowMs();
     // Each datagram taken restarts the idle limit, so a trickle of them
@@ -277,11 +330,8 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
                                                                : LongestReceiveMs(rules, timeoutMs);
     const unsigned long long deadline = start + longest;
     stopRequested = 0;
-    int result = 0;
-    unsigned long gathered = 0;
     unsigned long long lastIdle = 0;
-    bool senderTaken = false;
-    const bool gathering = callback == nullptr;
+    const bool gathering = call.callback == nullptr;
     // poll() rather than select() in both: a fixed-size descriptor set
     // cannot hold descriptor numbers past 1024.
     std::unique_ptr<DatagramSource> reader;
@@ -315,15 +365,16 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
             lastIdle = now - start;
         } else if (ready < 0) {
             Diagnose("select socket errno = %d\n", errno);
-            result = -1;
+            progress.result = -1;
             break;
         } else {
             sockaddr_in sender;
             std::memset(&sender, 0, sizeof sender);
             unsigned char* datagram = nullptr;
             unsigned arrival = 0;
-            ssize_t got = reader->Next(gathering ? area + gathered : area, capacity, mayBeQueued,
-                                       &datagram, &sender, &arrival);
+            unsigned char* into = gathering ? progress.area + progress.gathered : progress.area;
+            ssize_t got = reader->Next(into, progress.capacity, mayBeQueued, &datagram, &sender,
+                                       &arrival);
             if (got < 0 && mayBeQueued && (errno == EAGAIN || errno == EWOULDBLOCK)) {
                 mayBeQueued = false;
                 continue;
@@ -331,46 +382,17 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
             mayBeQueued = got >= 0;
             if (got < 0) {
                 Diagnose("socket recv error! GetLastError()=%d\n", errno);
-                result = -1;
+                progress.result = -1;
                 break;
             }
-            unsigned long length = static_cast<unsigned long>(got);
 
-            // Datagrams from the module's own address are ignored; with a
-            // callback, only those it calls answers restart the idle limit.
-            bool restarts = false;
-            if (sender.sin_addr.s_addr != localAddress) {
-                if (senderAddr && !senderTaken)
-                    *senderAddr = sender.sin_addr.s_addr;
-                senderTaken = true;
-
-                if (!gathering) {
-                    int verdict =
-                        callback(userData, datagram, length, &sender, &localAddress, arrival);
-                    if (verdict != 0)
-                        ++result;
-                    if (verdict & kDatagramEndsReceive)
-                        break;
-                    restarts = (verdict & kDatagramRestartsIdleLimit) != 0;
-                } else {
-                    gathered += length;
-                    capacity -= length;
-                    bool complete = false;
-                    if (rules.headerSize != 0 && gathered >= rules.headerSize &&
-                        gathered - rules.headerSize == le::load16(area + rules.lengthAt))
-                        complete = true;
-                    if (capacity == 0 || gathered == 106)
-                        complete = true;
-                    if (complete) {
-                        result = outLen != 0 ? static_cast<int>(outLen) : -2;
-                        break;
-                    }
-                    restarts = true;
-                }
-            }
+            DatagramEffect effect = Judge(rules, call, progress, datagram,
+                                          static_cast<unsigned long>(got), sender, arrival);
+            if (effect == DatagramEffect::EndsReceive)
+                break;
             // Any other datagram is silence as far as the limit goes, and a
             // stream of them leaves no idle wake-up to notice it by.
-            if (!restarts)
+            if (effect == DatagramEffect::PassesAsSilence)
                 lastIdle = now - start;
             else if (timeoutMs != kNoTimeLimit)
                 start = now;
@@ -383,12 +405,12 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
             break;
     }
 
-    if (outBuf) {
-        unsigned long copied = gathered < outLen ? gathered : outLen;
-        std::memcpy(outBuf, area, copied);
+    if (call.outBuf) {
+        unsigned long copied = progress.gathered < call.outLen ? progress.gathered : call.outLen;
+        std::memcpy(call.outBuf, progress.area, copied);
         return static_cast<int>(copied);
     }
-    return result;
+    return progress.result;
 }
 
 void CBCModule::Destroy()

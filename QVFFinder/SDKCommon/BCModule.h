@@ -84,9 +84,14 @@ private:
     static unsigned long long LongestReceiveMs(const ReceiveRules& rules, unsigned long timeoutMs);
     static ssize_t SendThrough(int fd, unsigned char* data, unsigned long length,
                                const sockaddr_in& dest, unsigned ifIndex);
-    int ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs, unsigned char* outBuf,
-                    unsigned long outLen, unsigned int* senderAddr, ReceiveCallback callback,
-                    void* userData);
+    struct ReceiveCall;
+    struct ReceiveProgress;
+    // What one datagram from another host does to the receive.
+    enum class DatagramEffect { RestartsIdleLimit, PassesAsSilence, EndsReceive };
+    int ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs, const ReceiveCall& call);
+    DatagramEffect Judge(const ReceiveRules& rules, const ReceiveCall& call,
+                         ReceiveProgress& progress, unsigned char* datagram, unsigned long length,
+                         sockaddr_in& sender, unsigned arrival);
 
     int stopRequested = 0;
     int socketFd = -1;
