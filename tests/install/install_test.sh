@@ -32,6 +32,19 @@ cc -std=c11 -Wall -Wextra -pedantic -Werror -o "$work/pc-consumer" "$source_dir/
   $(pkg-config --cflags --libs qvffinder)
 LD_LIBRARY_PATH="$lib" "$work/pc-consumer"
 
+# A program linked before the functions had a version node (against a
+# stand-in with the same soname and names, unversioned) still loads and runs.
+mkdir "$work/unversioned"
+sed -n 's/^QVF_EXPORT .*[ *]\(QVF[A-Za-z0-9_]*\)(.*/void \1(void) {}/p' "$header" > "$work/unversioned/stand-in.c"
+cc -shared -fPIC -Wl,-soname,libqvffinder.so.1 -o "$work/unversioned/libqvffinder.so" \
+  "$work/unversioned/stand-in.c"
+cc -std=c11 -o "$work/old-consumer" "$source_dir/consumer/consumer.c" -I"$work/prefix/include" \
+  -L"$work/unversioned" -lqvffinder
+if nm -D --undefined-only "$work/old-consumer" | grep -q '@QVFFINDER_1'; then
+  echo "the stand-in gave the old consumer versioned references"; exit 1
+fi
+LD_LIBRARY_PATH="$lib" "$work/old-consumer"
+
 # The section 3 pages and the Python package, which finds the library by its soname.
 [ -f "$work/prefix/share/man/man3/qvffinder.3" ] || { echo "no qvffinder(3) installed"; exit 1; }
 python_dir=$(ls -d "$work"/prefix/lib/python3*/dist-packages)
