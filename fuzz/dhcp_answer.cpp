@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const MAC_ADDR adapterMAC = {{0x02, 0x00, 0x00, 0x00, 0x00, 0xAA}};
     const fakenet::Datagram* answer = nullptr;
     for (const fakenet::Datagram& d : datagrams) {
-        if (IsAnswerToDiscover(d.bytes.data(), d.bytes.size(), adapterMAC)) {
+        // The probe's socket passes over what comes from its own address.
+        if (!d.fromLocal && IsAnswerToDiscover(d.bytes.data(), d.bytes.size(), adapterMAC)) {
             answer = &d;
             break;
         }
