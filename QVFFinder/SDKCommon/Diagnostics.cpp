@@ -9,12 +9,10 @@
 #include <mutex>
 #include <string>
 
-#include "QVFLANFinderLib.h"
-
 namespace {
 
 struct LogSink {
-    QVFLogHandler handler = nullptr;
+    LineHandler handler = nullptr;
     void* userData = nullptr;
 };
 
@@ -98,41 +96,9 @@ void DiagnoseSystemError(const char* text)
     ToHandler(to, &line[0], line.size());
 }
 
-extern "C" {
-
-void QVFSetLogHandler(QVFLogHandler handler, void* userData)
+void SetLineHandler(LineHandler handler, void* userData)
 {
     std::lock_guard<std::mutex> hold(sinkLock);
     sink.handler = handler;
     sink.userData = handler ? userData : nullptr;
 }
-
-const char* QVFGetVersion(void)
-{
-    return QVF_LIBRARY_VERSION;
-}
-
-const char* QVFResultText(int code)
-{
-    switch (code) {
-    case QVF_OK:
-        return "success";
-    case QVF_ERR_FAILED:
-        return "failed: no such camera, no valid reply, refused, or a bad record";
-    case QVF_ERR_AUTH:
-        return "the camera refused the credentials";
-    case QVF_ERR_NULL_POINTER:
-        return "a required argument is missing or not acceptable";
-    case QVF_ERR_TOO_SMALL:
-    case QVF_ERR_CAP_TOO_SMALL:
-        return "the buffer is too small";
-    case QVF_ERR_NOTHING:
-        return "nothing to report";
-    case QVF_ERR_AUTH_LOCKED:
-        return "the camera has locked its credential check";
-    default:
-        return "unknown result code";
-    }
-}
-
-}  // extern "C"

@@ -9,3 +9,8 @@ void Diagnose(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void DiagnoseError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // What perror(text) prints: the text, ": " and the system's error text.
 void DiagnoseSystemError(const char* text);
+
+// Where the lines go instead: handler(line, userData) for each, on the
+// thread that made it (the type of QVFLogHandler); null: the streams again.
+using LineHandler = void (*)(const char* line, void* userData);
+void SetLineHandler(LineHandler handler, void* userData);

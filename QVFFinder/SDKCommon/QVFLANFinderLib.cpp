@@ -14,6 +14,7 @@
 #include <memory>
 #include <new>
 #include <thread>
+#include <type_traits>
 
 #include "BCCommon.h"
 #include "DHCPDiscover.h"
@@ -1098,6 +1099,41 @@ int QVFCheckAddresses(QVFFinderHandle finder, int index, const char* const* addr
     return Run(finder, {given}, kPlainResults, [&](CLANCamFinder& f) {
         return f.CheckAddresses(index, addresses, count, holders);
     });
+}
+
+static_assert(std::is_same<QVFLogHandler, LineHandler>::value, "one handler type");
+
+void QVFSetLogHandler(QVFLogHandler handler, void* userData)
+{
+    SetLineHandler(handler, userData);
+}
+
+const char* QVFGetVersion(void)
+{
+    return QVF_LIBRARY_VERSION;
+}
+
+const char* QVFResultText(int code)
+{
+    switch (code) {
+    case QVF_OK:
+        return "success";
+    case QVF_ERR_FAILED:
+        return "failed: no such camera, no valid reply, refused, or a bad record";
+    case QVF_ERR_AUTH:
+        return "the camera refused the credentials";
+    case QVF_ERR_NULL_POINTER:
+        return "a required argument is missing or not acceptable";
+    case QVF_ERR_TOO_SMALL:
+    case QVF_ERR_CAP_TOO_SMALL:
+        return "the buffer is too small";
+    case QVF_ERR_NOTHING:
+        return "nothing to report";
+    case QVF_ERR_AUTH_LOCKED:
+        return "the camera has locked its credential check";
+    default:
+        return "unknown result code";
+    }
 }
 
 }  // extern "C"
