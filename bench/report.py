@@ -524,7 +524,8 @@ def peer_table(results):
 def machine_text(results):
     m = results["machine"]
     before = m["limits_before"]
-    return (f"{m['cores']} cores ({m['cpu']}), kernel {m['kernel']}, measured {m['date']}; the "
+    commit = f", commit {m['commit']}" if m.get("commit") else ""
+    return (f"{m['cores']} cores ({m['cpu']}), kernel {m['kernel']}, measured {m['date']}{commit}; the "
             f"machine's own limits: rmem_max {before['rmem_max']}, rmem_default "
             f"{before['rmem_default']}, netdev_max_backlog {before['netdev_max_backlog']}. The finder "
             f"side ran as uid {m['finder_uid']} (unprivileged). "
