@@ -44,7 +44,7 @@ int DiscoverySockets()
 {
     CBCModule module;
     module.Create(nullptr, 0, 0);
-    module.SpreadReceiveBuffer(CLANDAPMgr::kDiscoveryReceiveBuffer);
+    module.SpreadReceiveBuffer(CLANDAPMgr::kDiscoveryReceiveBuffer, CLANDAPMgr::kBroadcastKeyAt);
     return module.ReceiveSockets();
 }
 
