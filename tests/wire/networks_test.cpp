@@ -136,10 +136,18 @@ TEST_F(Networks, ACameraOnTwoLansIsListedOnceOnTheAdapterThatHeardItFirst)
     late["faults"] = {{"discovery", {{"delayMs", 300}}}};
     StartCameras({early}, 1);
     StartCameras({late}, 2);
-    ASSERT_EQ(Search(), 0);
+    OutputCapture output;
+    ASSERT_EQ(QVFFinderSearchAdapters(finder), 0);
+    std::string printed = output.Finish();
     ASSERT_EQ(QVFGetCameraNum(finder), 1);
     EXPECT_EQ(NameOf(0), "Early");
     EXPECT_EQ(AdapterOf(0), "eth0 192.0.2.1");
+    // Kept as documented, and said once.
+    EXPECT_EQ(CountLines(printed, "Camera 00:11:22:33:44:01 answered on eth0 from " +
+                                      lan->cameraAddressOf(1) + " and on eth1 from " +
+                                      lan->cameraAddressOf(2) + "; listed on eth0"),
+              1)
+        << printed;
 }
 
 TEST_F(Networks, ACameraIsWorkedThroughItsOwnAdapter)
