@@ -2,6 +2,7 @@
 // the supported command list, through the exported functions.
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "QVFLANFinderLib.h"

@@ -77,6 +77,18 @@ protected:
         return n;
     }
 
+    // How the last search used the adapter named (QVF_ADAPTER_*), or -1
+    // when it is not listed.
+    int UseOf(const std::string& name)
+    {
+        for (int i = 0; i < QVFGetAdapterNum(finder); ++i) {
+            _QVFAdapterInfo adapter;
+            if (QVFGetAdapterInfo(finder, i, &adapter) == 0 && name == adapter.name)
+                return adapter.searched;
+        }
+        return -1;
+    }
+
     int Search(const char* adapter = nullptr)
     {
         OutputCapture quiet;
@@ -220,16 +232,7 @@ TEST_F(Networks, AnAdapterThatCannotBeSearchedIsLeftOutWithALine)
     EXPECT_EQ(QVFFinderSearchAdapters(finder), 0);
     printed = again.Finish();
     EXPECT_EQ(CountLines(printed, "Adapter eth1 skipped: not up"), 1) << printed;
-    bool reported = false;
-    for (int i = 0; i < QVFGetAdapterNum(finder); ++i) {
-        _QVFAdapterInfo adapter;
-        ASSERT_EQ(QVFGetAdapterInfo(finder, i, &adapter), 0);
-        if (std::string(adapter.name) == "eth1") {
-            EXPECT_EQ(adapter.searched, QVF_ADAPTER_NOT_UP);
-            reported = true;
-        }
-    }
-    EXPECT_TRUE(reported);
+    EXPECT_EQ(UseOf("eth1"), QVF_ADAPTER_NOT_UP);
 }
 
 // Datagrams to the LANDAP port leaving the finder host by each adapter,
@@ -284,16 +287,7 @@ TEST_F(Networks, AnAdapterWithoutCarrierIsReportedAndNothingLeavesThroughIt)
     std::string printed = output.Finish();
     EXPECT_EQ(QVFGetCameraNum(finder), 2);
     EXPECT_EQ(CountLines(printed, "Adapter eth1 skipped: no carrier"), 1) << printed;
-    bool reported = false;
-    for (int i = 0; i < QVFGetAdapterNum(finder); ++i) {
-        _QVFAdapterInfo adapter;
-        ASSERT_EQ(QVFGetAdapterInfo(finder, i, &adapter), 0);
-        if (std::string(adapter.name) == "eth1") {
-            EXPECT_EQ(adapter.searched, QVF_ADAPTER_NO_CARRIER);
-            reported = true;
-        }
-    }
-    EXPECT_TRUE(reported);
+    EXPECT_EQ(UseOf("eth1"), QVF_ADAPTER_NO_CARRIER);
 
     // Named alone it is not searched either.
     {
