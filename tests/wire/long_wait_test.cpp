@@ -52,6 +52,7 @@ TEST_F(LongWait, WaitAnnouncedBeyondFiveMinutesEndsAtFiveMinutes)
     ASSERT_GE(child, 0);
     if (child == 0) {
         dup2(ends[1], STDOUT_FILENO);
+        setvbuf(stdout, nullptr, _IONBF, 0);  // each line as it is made
         const int result = QVFResetCamera(finder, 0, nullptr, 0);
         fflush(stdout);
         _exit(result == 0 ? 0 : 1);
