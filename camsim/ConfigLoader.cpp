@@ -1,3 +1,5 @@
+// Reading the JSON configuration into cameras: defaults, listed cameras and
+// generated groups, with errors that name the entry and field.
 #include "ConfigLoader.h"
 
 #include <arpa/inet.h>
