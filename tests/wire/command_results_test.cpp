@@ -187,9 +187,11 @@ TEST_F(CommandResults, ACommandThroughAnAdapterThatIsDownOrGoneFailsAtOnceSaying
     for (const Case& c : cases) {
         OutputCapture output;
         auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(c.call(), -1) << c.what;
-        EXPECT_LT(SecondsSince(start), 1.0) << c.what << ": not sent again and again";
+        const int result = c.call();
+        const double seconds = SecondsSince(start);
         std::string printed = output.Finish();
+        EXPECT_EQ(result, -1) << c.what;
+        EXPECT_LT(seconds, 1.0) << c.what << ": not sent again and again";
         EXPECT_EQ(CountLines(printed, "The request to the camera cannot be sent: adapter eth0 is "
                                       "down (Network is unreachable); not sent again"),
                   1)
@@ -199,8 +201,9 @@ TEST_F(CommandResults, ACommandThroughAnAdapterThatIsDownOrGoneFailsAtOnceSaying
 
     ASSERT_EQ(lan->exec("f", "ip link del eth0").status, 0);
     OutputCapture output;
-    EXPECT_EQ(QVFCommitSettings(finder, 0, nullptr, 1), -1);
+    const int result = QVFCommitSettings(finder, 0, nullptr, 1);
     std::string printed = output.Finish();
+    EXPECT_EQ(result, -1);
     EXPECT_EQ(CountLines(printed, "The request to the camera cannot be sent: the adapter "
                                   "(interface "),
               1)

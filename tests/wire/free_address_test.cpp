@@ -123,6 +123,25 @@ private:
     std::thread thread;
 };
 
+// The library's lines while it lives, kept rather than printed, so that a
+// test's own failures still show.
+class LibraryLines {
+public:
+    LibraryLines() { QVFSetLogHandler(&LibraryLines::Take, this); }
+    ~LibraryLines() { QVFSetLogHandler(nullptr, nullptr); }
+    LibraryLines(const LibraryLines&) = delete;
+    LibraryLines& operator=(const LibraryLines&) = delete;
+
+    const std::string& Text() const { return text; }
+
+private:
+    static void Take(const char* line, void* self)
+    {
+        static_cast<LibraryLines*>(self)->text += std::string(line) + "\n";
+    }
+    std::string text;
+};
+
 class FreeAddress : public FinderTest {
 protected:
     // Runs `command` on host `host`, failing the test if it fails.
@@ -282,7 +301,7 @@ TEST_F(FreeAddress, SuggestionGoesRoundTheWholeSubnet)
     // Camera host c1 (192.0.2.11) holds every address up to .20.
     std::string held = "for i in $(seq 2 20); do echo \"addr add 192.0.2.$i/24 dev eth0\"; done";
     On("c1", "{ " + held + "; } | grep -v 192.0.2.11/ | ip -batch -");
-    OutputCapture output;
+    LibraryLines lines;
     EXPECT_EQ(Suggestion(finder), "192.0.2.21");
 
     // And then every one of the subnet.
@@ -292,9 +311,9 @@ TEST_F(FreeAddress, SuggestionGoesRoundTheWholeSubnet)
     char text[16] = "keep";
     EXPECT_EQ(QVFGetFreeIP(finder, 0, text, &size), -7);
     EXPECT_EQ(size, 0);
-    std::string printed = output.Finish();
-    EXPECT_EQ(CountLines(printed, "No free address on 192.0.2.0/24: every address is held"), 1)
-        << printed;
+    EXPECT_EQ(CountLines(lines.Text(), "No free address on 192.0.2.0/24: every address is held"),
+              1)
+        << lines.Text();
 }
 
 TEST_F(FreeAddress, EveryAddressOfTheHostIsHeldAndTheCamerasNetworkIsTheOneOffered)
@@ -310,7 +329,7 @@ TEST_F(FreeAddress, EveryAddressOfTheHostIsHeldAndTheCamerasNetworkIsTheOneOffer
     ASSERT_GE(near, 0);
     ASSERT_GE(other, 0);
 
-    OutputCapture quiet;
+    LibraryLines quiet;
     EXPECT_EQ(AdapterAddressOf(near), "192.0.2.1/255.255.255.0");
     EXPECT_EQ(AdapterAddressOf(other), "198.51.100.1/255.255.255.0");
     char text[16] = {};
@@ -330,7 +349,7 @@ TEST_F(FreeAddress, ANeighbourThatAnswersLateIsHeld)
     // gives up on an address.
     FindCamera(Camera(kMac, "Door", "192.0.2.11"));
     LateArpResponder late(lan->namespaceOf("c1"), "192.0.2.2", std::chrono::milliseconds(1500));
-    OutputCapture quiet;
+    LibraryLines quiet;
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Suggestion(finder), "192.0.2.3");
     EXPECT_LT(SecondsSince(start), 5.5);
@@ -360,7 +379,7 @@ TEST_F(FreeAddress, ALinkThatCannotBeAskedCallsNothingFree)
             ProcessResult r = RunCommand(Command({"/bin/sh", "-c", c.onLan}, lan->name() + "-lan"));
             ASSERT_EQ(r.status, 0) << r.out << r.err;
         }
-        OutputCapture output;
+        LibraryLines lines;
         auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(Suggestion(finder), "result -1") << c.what;
         int holders[2] = {-1, -1};
@@ -368,7 +387,7 @@ TEST_F(FreeAddress, ALinkThatCannotBeAskedCallsNothingFree)
         EXPECT_EQ(holders[1], QVF_ADDRESS_UNKNOWN) << c.what;
         EXPECT_EQ(Holder(finder, "192.0.2.4"), QVF_ADDRESS_UNKNOWN) << c.what;
         EXPECT_LT(SecondsSince(start), 1.0) << c.what << ": nothing to wait for";
-        std::string printed = output.Finish();
+        const std::string& printed = lines.Text();
         EXPECT_EQ(CountLines(printed, "No address suggested: the link cannot be asked who holds "
                                       "one: " + std::string(c.said)),
                   1)
@@ -398,7 +417,7 @@ TEST_F(FreeAddress, ACheckTakesAtMostItsListAndEndsWithinItsBound)
               -3);
     EXPECT_EQ(holders[0], -1) << "nothing asked";
 
-    OutputCapture quiet;
+    LibraryLines quiet;
     auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(QVF_MOST_CHECKED_ADDRESSES, 256);
     EXPECT_EQ(QVFCheckAddresses(finder, 0, addresses.data(), 256, holders.data()), 0);
