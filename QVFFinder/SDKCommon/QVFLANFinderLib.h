@@ -55,6 +55,9 @@ QVF_EXPORT int QVFFinderSearch(QVFFinderHandle finder, int flag);
  * answers of all of them collected as QVFFinderSearch does. A camera heard
  * on two adapters is listed once, on the first, with a line naming both.
  * An adapter that cannot be searched is left out with a line saying why.
+ * The loopback adapter is searched only when named; until then an answer
+ * from this host's own addresses, which any user of the host can send, is
+ * no camera and is passed over with a line.
  * When answers were lost for want of receive buffer, a line says how many
  * and the search asks again (see QVFGetSearchLostAnswers), listing only
  * cameras not listed yet.
@@ -62,7 +65,8 @@ QVF_EXPORT int QVFFinderSearch(QVFFinderHandle finder, int flag);
  * Blocks: until 3 seconds pass without a new camera, 3 seconds more each
  * time it asks again; a minute at most in all. */
 QVF_EXPORT int QVFFinderSearchAdapters(QVFFinderHandle finder);
-/* The same out of the one adapter named, such as "eth1".
+/* The same out of the one adapter named, such as "eth1" (or "lo", which
+ * asks this host itself).
  * Returns: 0 when anything answered; -3 for a null name; -1 when the
  * adapter is not there, cannot be searched or nothing answered.
  * Blocks: as QVFFinderSearchAdapters. */
