@@ -104,6 +104,9 @@ public:
     // the whole check, rather than coming back as QVF_ADDRESS_UNKNOWN.
     FinderStatus CheckAddresses(int index, const char* const* addresses, int count, int* holders,
                                 bool unknownFails);
+    // What the last search lost, and who hears of a search's progress.
+    FinderStatus GetSearchLostAnswers(unsigned int* lost);
+    FinderStatus SetSearchProgress(SearchProgress progress, void* userData);
 
     // For tests and benchmarks that drive the manager themselves.
     CLANDAPMgr& Manager() { return cameraManager; }
