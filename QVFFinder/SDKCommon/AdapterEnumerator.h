@@ -62,8 +62,8 @@ std::vector<uint32_t> HostAddresses();
 // The addresses of an adapter's subnet that a camera may be given, in the
 // order they are suggested: from the adapter's own address upwards, round
 // to the start of the subnet. The network and broadcast addresses, the
-// adapter's own and those passed over (the host's others, its gateway's)
-// are never among them. Host order.
+// adapter's own and those passed over (its gateway's, say) are never among
+// them. Host order.
 class SubnetAddresses {
 public:
     SubnetAddresses(uint32_t own, uint32_t mask, const std::vector<uint32_t>& passedOver);

@@ -547,10 +547,8 @@ FinderStatus CLANCamFinder::SuggestAddress(int adapter, uint32_t cameraAddress, 
         *size = 0;
         return FinderStatus::NothingFound;
     }
-    std::vector<uint32_t> passedOver{ntohl(info->gateway)};
-    for (uint32_t address : HostAddresses())
-        passedOver.push_back(ntohl(address));
-    SubnetAddresses candidates(ntohl(own->address), ntohl(own->mask), passedOver);
+    // The host's addresses and the cameras' are passed over by the check.
+    SubnetAddresses candidates(ntohl(own->address), ntohl(own->mask), {ntohl(info->gateway)});
     uint32_t free = 0;
     switch (AddressCheck(*info, cameraManager).FirstFree(candidates, &free)) {
     case AddressCheck::Search::Found:
