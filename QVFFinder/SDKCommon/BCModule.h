@@ -7,8 +7,11 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "ReceiveGroup.h"
+
+class DatagramSource;
 
 // Per-datagram handler of a receive with callback. Returns 0 to ignore the
 // datagram, and otherwise kDatagramCounted to count it for the receive's
@@ -91,9 +94,21 @@ private:
                                const sockaddr_in& dest, unsigned ifIndex);
     struct ReceiveCall;
     struct ReceiveProgress;
+    class ReceiveClock;
     // What one datagram from another host does to the receive.
     enum class DatagramEffect { RestartsIdleLimit, PassesAsSilence, EndsReceive };
+    // How one turn of a receive went: on (the time limits decide), over, or
+    // back to the wait at once.
+    enum class Turn { GoesOn, Ends, WaitsAgain };
+    // A receive: waits, takes each datagram as it comes and judges it,
+    // until a datagram, the time limits, a failure or a stop end it.
     int ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs, const ReceiveCall& call);
+    unsigned long long LongestOf(const ReceiveRules& rules, unsigned long timeoutMs) const;
+    std::unique_ptr<DatagramSource> ReaderFor(const ReceiveCall& call, unsigned long capacity) const;
+    Turn OnSilence(ReceiveClock& clock, unsigned long long now);
+    Turn OnWaitFailure(ReceiveProgress& progress);
+    Turn OnDatagram(const ReceiveRules& rules, const ReceiveCall& call, DatagramSource& reader,
+                    ReceiveProgress& progress, ReceiveClock& clock, unsigned long long now);
     DatagramEffect Judge(const ReceiveRules& rules, const ReceiveCall& call,
                          ReceiveProgress& progress, unsigned char* datagram, unsigned long length,
                          sockaddr_in& sender, unsigned arrival);

@@ -244,16 +244,6 @@ CLANDAPMgr::AdapterUse CLANDAPMgr::UseOfAdapter(int adapter) const
     return adapterUse[static_cast<size_t>(adapter)];
 }
 
-bool CLANDAPMgr::IsAddressOfListedCamera(uint32_t address)
-{
-    for (int i = 0; i < GetCameraNum(); ++i) {
-        CLANDAPObj* camera = GetLANDAPObj(i);
-        if (camera && camera->DeviceInfo().ipAddress.get() == address)
-            return true;
-    }
-    return false;
-}
-
 int CLANDAPMgr::FoundCamera(void* userData, unsigned char* data, unsigned long length,
                             sockaddr_in* sender, uint32_t* localAddress, unsigned arrival)
 {

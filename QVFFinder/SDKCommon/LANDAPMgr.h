@@ -72,8 +72,6 @@ public:
     // The receive buffer a search asks for first, and the most it grows to
     // when answers were dropped.
     void SetDiscoveryReceiveBuffer(int firstBytes, int mostBytes);
-    // Whether a listed camera reports this address (network order) as its own.
-    bool IsAddressOfListedCamera(uint32_t address);
 
     int GetLastCmdResult(int index, _CmdResult* result) override;
 

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "QVFLANFinderLib.h"
+#include "SearchLimit.h"
 #include "VirtualLan.h"
 
 using nlohmann::json;

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr unsigned long kSearchMs = 3000;
 // As small as the kernel lets a receive buffer be: two answers or so.
 constexpr int kSmallBuffer = 2048;
 constexpr int kCameras = 300;

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr unsigned long kSearchMs = 3000;
-
 // The calling thread without CAP_NET_ADMIN in its effective set while this
 // lives: its sockets get no more receive buffer than net.core.rmem_max
 // allows (capabilities are a thread's own, so the rest of the test keeps
