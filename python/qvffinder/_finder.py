@@ -1,9 +1,11 @@
 """The finder: a library handle, its searches and the cameras they found."""
 import ctypes
+import socket
+from typing import Any, List, Optional, Sequence
 
 from . import _records as records
 from ._camera import Camera
-from ._errors import Failed, check
+from ._errors import check
 from ._library import library
 from ._values import Adapter, mac_text
 
@@ -17,39 +19,49 @@ class Finder:
 
     One thread at a time may use it, as the library says of its handles."""
 
-    def __init__(self):
+    def __init__(self) -> None:
         # Kept here: at interpreter exit the module's names may be gone
         # before the finder.
         self._destroy = library().QVFDestroyFinder
-        self._handle = library().QVFCreateFinder()
+        self._handle: Optional[int] = library().QVFCreateFinder()
         if not self._handle:
             raise MemoryError("QVFCreateFinder: no finder")
 
-    def __enter__(self):
+    def __enter__(self) -> "Finder":
         return self
 
-    def __exit__(self, *exception):
+    def __exit__(self, *exception: Any) -> None:
         self.close()
 
-    def __del__(self):
+    def __del__(self) -> None:
         self.close()
 
-    def close(self):
-        """Releases the handle and its cameras; the cameras' methods then fail."""
+    def __repr__(self) -> str:
+        return "Finder(%s)" % ("open" if getattr(self, "_handle", None) else "closed")
+
+    def close(self) -> None:
+        """Releases the handle and its cameras; the cameras' methods then
+        raise ValueError."""
         handle, self._handle = getattr(self, "_handle", None), None
         if handle:
             self._destroy(handle)
 
-    def search(self, *, adapter=None, adapters=None, default_route_only=False):
+    def search(self, *, adapter: Optional[str] = None, adapters: Optional[Sequence[str]] = None,
+               default_route_only: bool = False) -> List[Camera]:
         """Searches for cameras and returns them as Camera objects; an empty
         list when none answered. By default every adapter of the host is
         searched; `adapter` names one (such as "eth1"), `adapters` several,
-        and `default_route_only` searches as QVFFinderSearch does. Takes 3
-        seconds or more (see qvffinder-search(3))."""
+        and `default_route_only` searches as QVFFinderSearch does. A name
+        the host has no adapter for raises ValueError before anything is
+        sent. Takes 3 seconds or more (see qvffinder-search(3))."""
         lib, handle = library(), self._live_handle()
+        if adapter is not None and adapters is not None:
+            raise TypeError("search: give adapter or adapters, not both")
         if adapter is not None:
+            _check_adapters([adapter])
             code = lib.QVFFinderSearchAdapter(handle, adapter.encode())
         elif adapters is not None:
+            _check_adapters(adapters)
             names = (ctypes.c_char_p * len(adapters))(*(name.encode() for name in adapters))
             code = lib.QVFFinderSearchAdapterList(handle, names, len(adapters))
         elif default_route_only:
@@ -61,7 +73,7 @@ class Finder:
         check("search", code)
         return self.cameras()
 
-    def cameras(self):
+    def cameras(self) -> List[Camera]:
         """The cameras of the last search, without asking the network."""
         handle = self._live_handle()
         cameras = []
@@ -71,7 +83,7 @@ class Finder:
             cameras.append(Camera(self, mac_text(mac)))
         return cameras
 
-    def adapters(self):
+    def adapters(self) -> List[Adapter]:
         """The host's adapters as the last search read them, and how it used each."""
         handle = self._live_handle()
         adapters = []
@@ -81,7 +93,18 @@ class Finder:
             adapters.append(Adapter.from_record(info))
         return adapters
 
-    def _live_handle(self):
+    def _live_handle(self) -> int:
         if not self._handle:
-            raise Failed("finder", -1)
+            raise ValueError("finder is closed")
         return self._handle
+
+
+def _check_adapters(names: Sequence[str]) -> None:
+    """A name the host has no adapter for is a mistake, not an empty network."""
+    if len(names) == 0:
+        raise ValueError("search: adapters names no adapter")
+    present = sorted(name for _, name in socket.if_nameindex())
+    missing = [name for name in names if name not in present]
+    if missing:
+        raise ValueError("no adapter %s on this host; it has %s" % (
+            ", ".join(repr(name) for name in missing), ", ".join(present)))
