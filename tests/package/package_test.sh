@@ -31,10 +31,16 @@ done < <(find "$root" -type f -print0)
 lib=$(dirname "$(ls "$root"/usr/lib/*/libqvffinder.so.1)")
 export LD_LIBRARY_PATH=$lib
 
-# Only the scratch root's pkg-config files, none of the system's.
+# Only the scratch root's pkg-config files, none of the system's. They name
+# /usr, as Debian's own do, so that pkg-config leaves out the system's
+# folders; the scratch root stands in for / as a sysroot.
 export PKG_CONFIG_LIBDIR=$lib/pkgconfig
+[ "$(pkg-config --variable=prefix qvffinder)" = /usr ] ||
+  fail "qvffinder.pc has prefix $(pkg-config --variable=prefix qvffinder), not /usr"
+flags=$(pkg-config --cflags --libs qvffinder | xargs)
+[ "$flags" = -lqvffinder ] || fail "pkg-config gives '$flags' for the system's folders, not -lqvffinder"
 cc -std=c11 -Wall -Wextra -pedantic -Werror -o "$work/pc-consumer" \
-  "$here/../install/consumer/consumer.c" $(pkg-config --cflags --libs qvffinder)
+  "$here/../install/consumer/consumer.c" $(PKG_CONFIG_SYSROOT_DIR=$root pkg-config --cflags --libs qvffinder)
 "$work/pc-consumer"
 # A program built against the package asks for the versioned functions.
 objdump -T "$work/pc-consumer" | grep -q '(QVFFINDER_1) *QVFCreateFinder$' ||
