@@ -10,8 +10,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build_dir" --prefix "$work/prefix" --component Unspecified >/dev/null
-lib=$(ls -d "$work"/prefix/lib*/ | head -n1)
-so=$(ls "$lib"/libqvffinder.so.* | head -n1)
+# lib/, lib64/ or Debian's lib/x86_64-linux-gnu/, as the build's prefix has it.
+so=$(find "$work/prefix" -name 'libqvffinder.so.*' -type f | head -n1)
+lib=$(dirname "$so")
 soname=$(objdump -p "$so" | awk '/SONAME/ {print $2}')
 [ "$soname" = "libqvffinder.so.1" ] || { echo "unexpected SONAME '$soname'"; exit 1; }
 # Exactly the functions the header declares, each in the version node QVFFINDER_1.
