@@ -80,6 +80,10 @@ struct MetricsServer::Connection {
     std::string received;
     std::string reply;  // once the head is whole
     size_t sent = 0;
+    // Sent whole: what the client still sends is read and dropped until it
+    // closes, so that closing does not reset the connection before the
+    // client has read the answer.
+    bool draining = false;
 };
 
 MetricsServer::MetricsServer(const ListenAddress& listen)
@@ -145,7 +149,7 @@ void MetricsServer::Serve(const std::atomic<bool>& stop)
         fds.clear();
         fds.push_back({listener_, POLLIN, 0});
         for (const Connection& c : connections)
-            fds.push_back({c.fd, static_cast<short>(c.reply.empty() ? POLLIN : POLLOUT), 0});
+            fds.push_back({c.fd, static_cast<short>(c.reply.empty() || c.draining ? POLLIN : POLLOUT), 0});
         if (poll(fds.data(), fds.size(), 250) < 0 && errno != EINTR)
             throw Failure(ExitStatus::Failed, std::string("the metrics server failed: ") +
                                                   std::strerror(errno) + ".");
@@ -156,7 +160,9 @@ void MetricsServer::Serve(const std::atomic<bool>& stop)
             if (fd >= 0) {
                 if (connections.size() >= kMaxConnections) {
                     auto waiting = std::find_if(connections.begin(), connections.end(),
-                                                [](const Connection& c) { return c.reply.empty(); });
+                                                [](const Connection& c) {
+                                                    return c.reply.empty() || c.draining;
+                                                });
                     if (waiting == connections.end())
                         waiting = connections.begin();
                     close(waiting->fd);
@@ -170,7 +176,11 @@ void MetricsServer::Serve(const std::atomic<bool>& stop)
             const auto polled = std::find_if(fds.begin() + 1, fds.end(),
                                              [&](const pollfd& p) { return p.fd == c->fd; });
             if (!done && polled != fds.end() && polled->revents != 0) {
-                if (c->reply.empty()) {
+                if (c->draining) {
+                    char buffer[2048];
+                    const ssize_t got = recv(c->fd, buffer, sizeof buffer, 0);
+                    done = got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR);
+                } else if (c->reply.empty()) {
                     char buffer[2048];
                     const ssize_t got = recv(c->fd, buffer, sizeof buffer, 0);
                     if (got > 0)
@@ -184,14 +194,18 @@ void MetricsServer::Serve(const std::atomic<bool>& stop)
                         c->reply = Plain(431, "Request Header Fields Too Large",
                                          "A request head of at most 8192 bytes is served.");
                 }
-                if (!c->reply.empty() && !done) {
+                if (!c->reply.empty() && !c->draining && !done) {
                     const ssize_t put = send(c->fd, c->reply.data() + c->sent,
                                              c->reply.size() - c->sent, MSG_NOSIGNAL);
                     if (put > 0)
                         c->sent += static_cast<size_t>(put);
                     else if (put < 0 && errno != EAGAIN && errno != EINTR)
                         done = true;
-                    done = done || c->sent == c->reply.size();
+                    if (!done && c->sent == c->reply.size()) {
+                        shutdown(c->fd, SHUT_WR);
+                        c->draining = true;
+                        c->deadline = std::min(c->deadline, now + std::chrono::seconds(2));
+                    }
                 }
             }
             if (done) {
