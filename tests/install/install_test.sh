@@ -10,6 +10,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build_dir" --prefix "$work/prefix" --component Unspecified >/dev/null
+# Everything under the prefix given: a file put elsewhere would land in the
+# system of whoever installs (or builds the Debian packages, whose build
+# runs this test).
+outside=$(grep -v "^$work/prefix/" "$build_dir/install_manifest_Unspecified.txt" || true)
+[ -z "$outside" ] || { echo "installed outside the prefix: $outside"; exit 1; }
 # lib/, lib64/ or Debian's lib/x86_64-linux-gnu/, as the build's prefix has it.
 so=$(find "$work/prefix" -name 'libqvffinder.so.*' -type f | head -n1)
 lib=$(dirname "$so")
