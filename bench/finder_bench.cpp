@@ -108,7 +108,7 @@ json ReceiveBufferFigures()
     bench::BareUdpSocket probe(CLANDAPMgr::kDiscoveryReceiveBuffer);
     CBCModule module;
     module.Create(nullptr, 0, 0);
-    module.SpreadReceiveBuffer(CLANDAPMgr::kDiscoveryReceiveBuffer);
+    module.SpreadReceiveBuffer(CLANDAPMgr::kDiscoveryReceiveBuffer, CLANDAPMgr::kBroadcastKeyAt);
     return {{"requested_bytes", CLANDAPMgr::kDiscoveryReceiveBuffer},
             {"granted_bytes", probe.receiveBufferBytes()},
             {"privileged", probe.forcedBuffer()},
@@ -140,6 +140,13 @@ json MeasureDiscovery(long expect, bool adapters)
     QVFFinderHandle finder = QVFCreateFinder();
     CLANDAPMgr& manager = finder->Manager();
     FoundLog log;
+    int requests = 0;
+    manager.SetSearchProgress(
+        [](int /*listed*/, int request, void* counted) {
+            int& most = *static_cast<int*>(counted);
+            most = std::max(most, request);
+        },
+        &requests);
     int64_t start = bench::MonotonicNs();
     int64_t cpuStart = bench::ThreadCpuNs();
     if (adapters)
@@ -159,6 +166,8 @@ json MeasureDiscovery(long expect, bool adapters)
         {"adapters", adapters},
         {"adapters_searched", searched},
         {"found", found},
+        {"requests", requests},
+        {"lost_answers", manager.LostAnswers()},
         {"request_to_last_reply_ms", log.count ? (log.lastNs - start) / kNsPerMs : 0.0},
         {"search_ms", (end - start) / kNsPerMs},
         {"end_after_last_reply_ms", log.count ? (end - log.lastNs) / kNsPerMs : 0.0},

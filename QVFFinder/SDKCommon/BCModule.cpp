@@ -150,14 +150,14 @@ int CBCModule::SetReceiveBufferSize(int bytes)
     return setsockopt(socketFd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
 }
 
-int CBCModule::SpreadReceiveBuffer(int bytes)
+int CBCModule::SpreadReceiveBuffer(int bytes, unsigned broadcastKeyAt)
 {
     if (SetReceiveBufferSize(bytes) != 0)
         return -1;
     int granted = 0;
     socklen_t length = sizeof granted;
     getsockopt(socketFd, SOL_SOCKET, SO_RCVBUF, &granted, &length);
-    group.Join(socketFd, bytes, granted);
+    group.Join(socketFd, bytes, granted, {broadcastKeyAt});
     if (recordArrival)
         group.SetOption(IPPROTO_IP, IP_PKTINFO, 1);
     return 0;
@@ -168,6 +168,13 @@ int CBCModule::ReceiveSockets() const
     if (socketFd == -1)
         return 0;
     return group.Sockets().empty() ? 1 : static_cast<int>(group.Sockets().size());
+}
+
+unsigned long long CBCModule::LostDatagrams() const
+{
+    if (socketFd == -1)
+        return 0;
+    return group.Sockets().empty() ? ReceiveGroup::Drops(socketFd) : group.LostDatagrams();
 }
 
 int CBCModule::Send(unsigned char* data, unsigned long length, unsigned int* destAddr,

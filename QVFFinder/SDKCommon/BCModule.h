@@ -50,11 +50,16 @@ public:
     // The same, and where the system grants less per socket, more sockets
     // join this one on its port until their buffers make up the bytes
     // asked for; a receive with a callback then reads them all, in the
-    // order the datagrams arrived. Returns 0 on success.
-    int SpreadReceiveBuffer(int bytes);
+    // order the datagrams arrived. The group shares broadcasts by a key, a
+    // 32-bit word of each datagram at `broadcastKeyAt` that differs from
+    // sender to sender. Returns 0 on success.
+    int SpreadReceiveBuffer(int bytes, unsigned broadcastKeyAt);
     // The sockets a receive with a callback reads: 1, those of the group
     // made by SpreadReceiveBuffer, or 0 without a socket.
     int ReceiveSockets() const;
+    // The datagrams the kernel dropped since Create because the receive
+    // buffers were full: of the one socket, or of the whole group.
+    unsigned long long LostDatagrams() const;
 
     // The longest a receive with this idle limit lasts, whatever arrives
     // (0: no limit): twice what it lasts when nothing arrives.

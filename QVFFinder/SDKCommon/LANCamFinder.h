@@ -101,6 +101,9 @@ public:
     FinderStatus GetAdapterInfo(int adapter, _QVFAdapterInfo* info);
     FinderStatus GetCameraAdapter(int index, _QVFAdapterInfo* info);
     FinderStatus CheckAddresses(int index, const char* const* addresses, int count, int* holders);
+    // What the last search lost, and who hears of a search's progress.
+    FinderStatus GetSearchLostAnswers(unsigned int* lost);
+    FinderStatus SetSearchProgress(SearchProgress progress, void* userData);
 
     // For tests and benchmarks that drive the manager themselves.
     CLANDAPMgr& Manager() { return cameraManager; }

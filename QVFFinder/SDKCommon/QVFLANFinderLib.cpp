@@ -626,6 +626,19 @@ FinderStatus CLANCamFinder::SearchAdapters(const std::vector<std::string>& onlyA
                : FinderStatus::NoReply;
 }
 
+FinderStatus CLANCamFinder::GetSearchLostAnswers(unsigned int* lost)
+{
+    const unsigned long long count = cameraManager.LostAnswers();
+    *lost = count > 0xFFFFFFFFULL ? 0xFFFFFFFFu : static_cast<unsigned int>(count);
+    return FinderStatus::Ok;
+}
+
+FinderStatus CLANCamFinder::SetSearchProgress(SearchProgress progress, void* userData)
+{
+    cameraManager.SetSearchProgress(progress, userData);
+    return FinderStatus::Ok;
+}
+
 int CLANCamFinder::GetAdapterNum()
 {
     return cameraManager.Adapters().GetAdapterNum();
@@ -1065,6 +1078,18 @@ int QVFFinderSearchAdapterList(QVFFinderHandle finder, const char* const* adapte
     return Run(finder, {named}, kPlainResults, [&](CLANCamFinder& f) {
         return f.SearchAdapters(std::vector<std::string>(adapterNames, adapterNames + count));
     });
+}
+
+int QVFGetSearchLostAnswers(QVFFinderHandle finder, unsigned int* lost)
+{
+    return Run(finder, {lost}, kPlainResults,
+               [&](CLANCamFinder& f) { return f.GetSearchLostAnswers(lost); });
+}
+
+int QVFSetSearchProgress(QVFFinderHandle finder, QVFSearchProgress progress, void* userData)
+{
+    return Run(finder, {}, kPlainResults,
+               [&](CLANCamFinder& f) { return f.SetSearchProgress(progress, userData); });
 }
 
 int QVFGetAdapterNum(QVFFinderHandle finder)

@@ -43,7 +43,9 @@ QVF_EXPORT QVFFinderHandle QVFCreateFinder(void);
 QVF_EXPORT void QVFDestroyFinder(QVFFinderHandle finder);
 /* Broadcasts one discovery request from the any-address, which the system
  * sends out of the default route's adapter alone, and lists the cameras
- * that answer. flag must be 0.
+ * that answer. flag must be 0. When answers were lost for want of receive
+ * buffer, a line says how many (QVFGetSearchLostAnswers); this search does
+ * not ask again.
  * Returns: 0 when anything answered; -1 when nothing did, for a flag other
  * than 0 (the list is then left as it was) or a null handle.
  * Blocks: until 3 seconds pass without a new camera; a minute at most. */
@@ -51,23 +53,48 @@ QVF_EXPORT int QVFFinderSearch(QVFFinderHandle finder, int flag);
 /* Searches every network of the host: one discovery request (one sequence
  * number) out of every adapter that is up with an IPv4 address, the
  * answers of all of them collected as QVFFinderSearch does. A camera heard
- * on two adapters is listed once, on the first. An adapter that cannot be
- * searched is left out with a line saying why.
+ * on two adapters is listed once, on the first, with a line naming both.
+ * An adapter that cannot be searched is left out with a line saying why.
+ * When answers were lost for want of receive buffer, a line says how many
+ * and the search asks again (see QVFGetSearchLostAnswers), listing only
+ * cameras not listed yet.
  * Returns: 0 when anything answered, -1 otherwise.
- * Blocks: until 3 seconds pass without a new camera; a minute at most. */
+ * Blocks: until 3 seconds pass without a new camera, 3 seconds more each
+ * time it asks again; a minute at most in all. */
 QVF_EXPORT int QVFFinderSearchAdapters(QVFFinderHandle finder);
 /* The same out of the one adapter named, such as "eth1".
  * Returns: 0 when anything answered; -3 for a null name; -1 when the
  * adapter is not there, cannot be searched or nothing answered.
- * Blocks: until 3 seconds pass without a new camera; a minute at most. */
+ * Blocks: as QVFFinderSearchAdapters. */
 QVF_EXPORT int QVFFinderSearchAdapter(QVFFinderHandle finder, const char* adapterName);
 /* The same out of the `count` adapters named.
  * Returns: 0 when anything answered; -3 when the list, or a name in it, is
  * null, or count is not positive; -1 when none of them could be searched
  * or nothing answered.
- * Blocks: until 3 seconds pass without a new camera; a minute at most. */
+ * Blocks: as QVFFinderSearchAdapters. */
 QVF_EXPORT int QVFFinderSearchAdapterList(QVFFinderHandle finder, const char* const* adapterNames,
                                           int count);
+/* How many answers the last search lost: datagrams the system dropped
+ * because the search's receive buffers were full, as the kernel counted
+ * them (the copies of a broadcast that the search's other sockets refuse
+ * are not among them). The adapter searches ask again after such a loss,
+ * with a request of their own and more buffer, until a request loses
+ * nothing or 3 more were sent; the count is then what the last request
+ * lost, and cameras among those answers may be missing. 0 before a search.
+ * Returns: 0 with *lost set; -3 for a null lost; -1 for a null handle.
+ * Blocks: no. */
+QVF_EXPORT int QVFGetSearchLostAnswers(QVFFinderHandle finder, unsigned int* lost);
+/* Hears of the progress of every later search of this finder: progress is
+ * called on the searching thread when a discovery request is sent and
+ * each time a camera is listed, with the cameras listed so far and the
+ * number of the request the search is on (1, then 2 to 4 when an adapter
+ * search asks again after lost answers). It must not call the finder. A
+ * null progress stops the calls.
+ * Returns: 0; -1 for a null handle.
+ * Blocks: no. */
+typedef void (*QVFSearchProgress)(int camerasListed, int request, void* userData);
+QVF_EXPORT int QVFSetSearchProgress(QVFFinderHandle finder, QVFSearchProgress progress,
+                                    void* userData);
 /* The host's adapters as the last search read them, and how it used each
  * (the searched field of _QVFAdapterInfo): adapter 0 to
  * QVFGetAdapterNum() - 1.
@@ -381,7 +408,7 @@ QVF_EXPORT int QVFCheckAddresses(QVFFinderHandle finder, int index,
 typedef void (*QVFLogHandler)(const char* line, void* userData);
 QVF_EXPORT void QVFSetLogHandler(QVFLogHandler handler, void* userData);
 
-/* The library's version, such as "1.0.0".
+/* The library's version, such as "1.2.0".
  * Returns: static text.
  * Blocks: no. */
 QVF_EXPORT const char* QVFGetVersion(void);
