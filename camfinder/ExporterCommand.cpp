@@ -100,6 +100,7 @@ public:
                                              FieldText(camera.info.modelName),
                                              FieldText(camera.info.ipAddress), camera.adapter});
                 round.adapters = AdapterUses(session.Handle());
+                QVFGetSearchLostAnswers(session.Handle(), &round.lostAnswers);
                 fleet.Record(round);
                 server.Publish(fleet.Metrics());
                 const auto next = std::chrono::steady_clock::now() + std::chrono::seconds(interval_);

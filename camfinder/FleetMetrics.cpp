@@ -117,6 +117,7 @@ void Fleet::Record(const SearchRound& round)
     }
     last_ = round;
     ++searches_;
+    lostAnswers_ += round.lostAnswers;
     Forget(round.endedAt);
 }
 
@@ -196,6 +197,16 @@ std::string Fleet::Metrics() const
         when.Sample({}, last_.endedAt);
     Family count(out, "qvffinder_searches_total", "counter", "Searches since the exporter started.");
     count.Sample({}, static_cast<double>(searches_));
+
+    Family lost(out, "qvffinder_search_lost_answers", "gauge",
+                "Answers the latest search lost because its receive buffers were full, after "
+                "asking again; cameras among them may be missing.");
+    if (searches_ > 0)
+        lost.Sample({}, last_.lostAnswers);
+    Family lostTotal(out, "qvffinder_search_lost_answers_total", "counter",
+                     "Answers the searches lost because their receive buffers were full, after "
+                     "asking again, since the exporter started.");
+    lostTotal.Sample({}, static_cast<double>(lostAnswers_));
 
     Family build(out, "qvffinder_exporter_build_info", "gauge",
                  "The exporter's version and the version of the finder library it runs on.");

@@ -23,6 +23,9 @@ struct SearchRound {
     std::vector<std::pair<std::string, bool>> adapters;
     double seconds = 0;   // how long the search took
     double endedAt = 0;   // Unix time, seconds
+    // Answers the kernel dropped for want of receive buffer that the
+    // search, having asked again, still lost (QVFGetSearchLostAnswers).
+    unsigned lostAnswers = 0;
 };
 
 class Fleet {
@@ -53,6 +56,7 @@ private:
     std::map<std::string, Known> cameras_;  // by hardware address
     SearchRound last_;
     unsigned long long searches_ = 0;
+    unsigned long long lostAnswers_ = 0;
 };
 
 // A label value as the text format takes it: valid UTF-8 (other bytes

@@ -17,6 +17,8 @@ _handle = _c.c_void_p
 
 # void (*)(const char* line, void* userData)
 LogHandler = _c.CFUNCTYPE(None, _c.c_char_p, _c.c_void_p)
+# void (*)(int camerasListed, int request, void* userData)
+SearchProgress = _c.CFUNCTYPE(None, _c.c_int, _c.c_int, _c.c_void_p)
 
 # name: (result type, argument types)
 _PROTOTYPES: Dict[str, Tuple[Any, List[Any]]] = {
@@ -26,6 +28,8 @@ _PROTOTYPES: Dict[str, Tuple[Any, List[Any]]] = {
     "QVFFinderSearchAdapters": (_c.c_int, [_handle]),
     "QVFFinderSearchAdapter": (_c.c_int, [_handle, _c.c_char_p]),
     "QVFFinderSearchAdapterList": (_c.c_int, [_handle, _c.POINTER(_c.c_char_p), _c.c_int]),
+    "QVFGetSearchLostAnswers": (_c.c_int, [_handle, _c.POINTER(_c.c_uint)]),
+    "QVFSetSearchProgress": (_c.c_int, [_handle, SearchProgress, _c.c_void_p]),
     "QVFGetAdapterNum": (_c.c_int, [_handle]),
     "QVFGetAdapterInfo": (_c.c_int, [_handle, _c.c_int, _c.POINTER(r.AdapterInfo)]),
     "QVFGetCameraNum": (_c.c_int, [_handle]),

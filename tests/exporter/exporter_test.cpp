@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -138,10 +139,13 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::seconds timeout)
     return done();
 }
 
-std::unique_ptr<ChildProcess> StartExporter(const VirtualLan& lan, const std::string& log)
+std::unique_ptr<ChildProcess> StartExporter(
+    const VirtualLan& lan, const std::string& log,
+    std::optional<std::vector<std::string>> environment = std::nullopt)
 {
     return std::make_unique<ChildProcess>(
-        Command({CAMFINDER_BINARY, "exporter", "--interval", "1"}, lan.namespaceOf("f")),
+        Command({CAMFINDER_BINARY, "exporter", "--interval", "1"}, lan.namespaceOf("f"),
+                std::move(environment)),
         ChildStreams{-1, -1, -1, log});
 }
 
@@ -225,6 +229,7 @@ TEST_F(ExporterOnTheLan, MetricsNameEveryCameraAndPassPromtool)
     // Yard and Gate answer with one address.
     EXPECT_EQ(samples["qvffinder_address_conflicts"], 1);
     EXPECT_EQ(samples["qvffinder_address_conflict_cameras{adapter=\"eth0\",address=\"192.0.2.150\"}"], 2);
+    EXPECT_EQ(samples["qvffinder_search_lost_answers"], 0);
     EXPECT_GE(samples["qvffinder_search_duration_seconds"], 3);
     EXPECT_LT(samples["qvffinder_search_duration_seconds"], 10);
     EXPECT_EQ(samples["qvffinder_exporter_build_info{version=\"" PROJECT_VERSION_TEXT
@@ -307,6 +312,30 @@ TEST(ExporterListen, AnAddressItCannotTakeIsAUsageErrorOrSaysWhy)
     EXPECT_NE(taken.err.find("cannot listen on 203.0.113.9:9465: Cannot assign requested address"),
               std::string::npos)
         << taken.err;
+}
+
+TEST(ExporterLosingAnswers, SaysWhatItsSearchesLost)
+{
+    // Every socket of the exporter may hold a couple of answers only, as on
+    // a host with a tiny net.core.rmem_max, and 300 cameras answer at once.
+    VirtualLan lan(1);
+    lan.startCamsim(1, json{{"generate", {{"count", 300}, {"macBase", "02:00:00:00:60:01"},
+                                          {"ipBase", "198.51.100.1"}}}}.dump());
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable)
+        environment.push_back(*variable);
+    environment.push_back("LD_PRELOAD=" RECEIVE_BUFFER_CLAMP);
+    auto exporter = StartExporter(lan, "/tmp/" + lan.name() + "-exporter.log", environment);
+    lan.enterFinder();
+    std::map<std::string, double> samples;
+    EXPECT_TRUE(WaitFor([&] {
+        samples = Samples(Scrape());
+        return samples["qvffinder_searches_total"] >= 1;
+    }, 40s));
+    EXPECT_GT(samples["qvffinder_search_lost_answers"], 0);
+    EXPECT_EQ(samples["qvffinder_search_lost_answers_total"], samples["qvffinder_search_lost_answers"]);
+    EXPECT_LT(samples["qvffinder_adapter_cameras{adapter=\"eth0\"}"], 300);
+    lan.leave();
 }
 
 // The README's example alert rule, as the README shows it.

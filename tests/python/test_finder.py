@@ -1,11 +1,16 @@
 """The Python binding against camsim cameras on a virtual LAN: a search with
 each camera's adapter, a settings change read back, a wrong password, the
-README's example, a camera that moved to another network, and a camera
-that stays silent."""
+README's example, a camera that moved to another network, a search's
+progress and the answers it lost, and a camera that stays silent."""
+import json
 import logging
+import os
 import re
+import subprocess
+import sys
 import time
 from pathlib import Path
+from typing import List, Tuple
 
 import pytest
 
@@ -169,6 +174,54 @@ def test_a_camera_that_moved_has_its_new_adapter(two_lans: Lan) -> None:
         assert "adapter='eth1'" in repr(cam)
         cam.use_credentials(user="admin", password=PASSWORD)
         assert cam.refresh().ip_address == "198.51.100.107"
+
+
+def _many_cameras(count: int) -> List[dict[str, object]]:
+    return [camera("02:00:00:00:%02x:%02x" % (1 + i // 250, 1 + i % 250), "Cam %d" % i,
+                   "198.51.100.%d" % (1 + i % 250)) for i in range(count)]
+
+
+# A search whose every socket may hold a few answers only, as a host with a
+# tiny net.core.rmem_max would give it; each camera listed holds the
+# reading back a millisecond, so that the burst always overruns them.
+_SEARCH_WITH_SMALL_BUFFERS = """
+import json, time, qvffinder
+seen = []
+def note(listed, request):
+    seen.append((listed, request))
+    time.sleep(0.001)
+with qvffinder.Finder() as finder:
+    cameras = finder.search(progress=note)
+    print(json.dumps({"cameras": len(cameras), "lost": finder.lost_answers, "progress": seen}))
+"""
+
+
+def test_a_search_tells_its_progress_and_what_it_lost(lan: Lan) -> None:
+    count = 300
+    lan.start_cameras(_many_cameras(count))
+    with qvffinder.Finder() as finder:
+        assert finder.lost_answers == 0  # before a search
+        seen: List[Tuple[int, int]] = []
+        assert len(finder.search(progress=lambda listed, request: seen.append((listed, request)))) == count
+        assert seen == [(listed, 1) for listed in range(count + 1)]
+        assert finder.lost_answers == 0
+        # A progress that fails ends no search: its exception comes after it.
+        def fails(listed: int, request: int) -> None:
+            if listed == 5:
+                raise RuntimeError("progress failed at 5")
+        with pytest.raises(RuntimeError, match="progress failed at 5"):
+            finder.search(adapter="eth0", progress=fails)
+        assert len(finder.cameras()) == count
+
+    env = dict(os.environ, LD_PRELOAD=os.environ["QVF_RECEIVE_BUFFER_CLAMP"])
+    shown = json.loads(subprocess.run([sys.executable, "-c", _SEARCH_WITH_SMALL_BUFFERS], env=env,
+                                      check=True, capture_output=True, text=True).stdout)
+    # It asked again three times, each request told, and still lost some.
+    progress = [tuple(step) for step in shown["progress"]]
+    assert sorted({request for _, request in progress}) == [1, 2, 3, 4]
+    assert progress == sorted(progress)
+    assert progress[-1][0] == shown["cameras"] < count
+    assert shown["lost"] > 0
 
 
 def test_a_silent_camera_fails_after_its_retries(lan: Lan) -> None:
