@@ -69,8 +69,8 @@ def test_search_lists_every_camera_with_its_adapter(
         assert [line for line in lines if line.startswith("Real binding addr and port: 0.0.0.0, ")]
         caplog.clear()
         door.refresh()
-        assert [r for r in caplog.records if r.getMessage().startswith("Commit Data result: ")]
-        assert "Commit Data result" not in capfd.readouterr().out
+        assert [r for r in caplog.records if r.getMessage().startswith("Real binding addr")]
+        assert "Real binding addr" not in capfd.readouterr().out
 
     # A closed finder says so, in its cameras' calls as in its own.
     with pytest.raises(ValueError, match="^finder is closed$"):
