@@ -321,9 +321,16 @@ TEST(ExporterLosingAnswers, SaysWhatItsSearchesLost)
     VirtualLan lan(1);
     lan.startCamsim(1, json{{"generate", {{"count", 300}, {"macBase", "02:00:00:00:60:01"},
                                           {"ipBase", "198.51.100.1"}}}}.dump());
+    // Preloaded ahead of AddressSanitizer's runtime in a sanitizer build.
+    std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
     std::vector<std::string> environment;
-    for (char** variable = environ; *variable; ++variable)
-        environment.push_back(*variable);
+    for (char** variable = environ; *variable; ++variable) {
+        if (std::string(*variable).rfind("ASAN_OPTIONS=", 0) == 0)
+            asan = std::string(*variable) + ":verify_asan_link_order=0";
+        else
+            environment.push_back(*variable);
+    }
+    environment.push_back(asan);
     environment.push_back("LD_PRELOAD=" RECEIVE_BUFFER_CLAMP);
     auto exporter = StartExporter(lan, "/tmp/" + lan.name() + "-exporter.log", environment);
     lan.enterFinder();
