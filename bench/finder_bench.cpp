@@ -128,6 +128,20 @@ json MemoryFigures(long hwmEmptyKb, long heapEmpty, long cameras)
             {"camera_object_bytes", sizeof(CLANDAPObj)}};
 }
 
+// The answers the library said it lost, line by line, while the lines go
+// on to standard output as usual.
+struct LostLines {
+    unsigned long long said = 0;
+
+    static void Take(const char* line, void* self)
+    {
+        unsigned long long count = 0;
+        if (std::sscanf(line, "Search lost %llu answers", &count) == 1)
+            static_cast<LostLines*>(self)->said += count;
+        std::printf("%s\n", line);
+    }
+};
+
 // QVFFinderSearch's own path (the manager's Refresh with the finder's
 // search time), or QVFFinderSearchAdapters' (RefreshAdapters), with a
 // callback added that only notes the time.
@@ -140,6 +154,8 @@ json MeasureDiscovery(long expect, bool adapters)
     QVFFinderHandle finder = QVFCreateFinder();
     CLANDAPMgr& manager = finder->Manager();
     FoundLog log;
+    LostLines lost;
+    QVFSetLogHandler(&LostLines::Take, &lost);
     int requests = 0;
     manager.SetSearchProgress(
         [](int /*listed*/, int request, void* counted) {
@@ -168,6 +184,7 @@ json MeasureDiscovery(long expect, bool adapters)
         {"found", found},
         {"requests", requests},
         {"lost_answers", manager.LostAnswers()},
+        {"lost_answers_said", lost.said},
         {"request_to_last_reply_ms", log.count ? (log.lastNs - start) / kNsPerMs : 0.0},
         {"search_ms", (end - start) / kNsPerMs},
         {"end_after_last_reply_ms", log.count ? (end - log.lastNs) / kNsPerMs : 0.0},
@@ -178,6 +195,7 @@ json MeasureDiscovery(long expect, bool adapters)
         {"memory", MemoryFigures(hwmEmpty, heapEmpty, found)},
     };
     QVFDestroyFinder(finder);
+    QVFSetLogHandler(nullptr, nullptr);
     return result;
 }
 

@@ -77,6 +77,7 @@ int CLANDAPMgr::SearchCamByIntf(char* localAddrText, int textLen, unsigned long 
     adapterUse.assign(static_cast<size_t>(adapterEnumerator.GetAdapterNum()),
                       AdapterUse::NotSearched);
     request = 1;
+    onlyOtherHosts = false;
     DiscoveryRound round = Discover(inet_addr(localAddrText), firstReceiveBuffer, timeoutMs,
                                     kLongestSearchMs,
                                     [](CBCModule& module, LANDAPHeader& request) {
@@ -99,6 +100,7 @@ int CLANDAPMgr::RefreshAdapters(unsigned long timeoutMs, const std::vector<std::
     foundCallback = callback;
     callbackData = userData;
     const unsigned long long end = MonotonicMs() + kLongestSearchMs;
+    onlyOtherHosts = true;
     int bufferBytes = firstReceiveBuffer;
     int answered = 0;
     for (request = 1;; ++request) {
@@ -165,7 +167,9 @@ CLANDAPMgr::AdapterUse Usability(const ADAPTER_INFO& adapter)
         return Use::NotUp;
     if (!(adapter.flags & IFF_RUNNING))
         return Use::NoCarrier;
-    if (!adapter.localIP[0])
+    // The loopback adapter keeps no address of its own here; the system
+    // sends from 127.0.0.1.
+    if (!adapter.localIP[0] && !(adapter.flags & IFF_LOOPBACK))
         return Use::NoAddress;
     return Use::Searched;
 }
@@ -191,14 +195,18 @@ bool CLANDAPMgr::SendOutOfAdapters(CBCModule& module, LANDAPHeader& request,
 {
     const int count = adapterEnumerator.GetAdapterNum();
     adapterUse.assign(static_cast<size_t>(count), AdapterUse::NotSearched);
+    loopbackSearched = 0;
     bool sent = false;
     for (int i = 0; i < count; ++i) {
         const ADAPTER_INFO& adapter = *adapterEnumerator.Adapter(i);
-        const bool named = onlyAdapters.empty() || std::find(onlyAdapters.begin(), onlyAdapters.end(),
-                                                             adapter.name) != onlyAdapters.end();
-        if ((adapter.flags & IFF_LOOPBACK) || !named)
+        const bool named = std::find(onlyAdapters.begin(), onlyAdapters.end(), adapter.name) !=
+                           onlyAdapters.end();
+        // The loopback adapter reaches this host alone: searched only by name.
+        if (!(named || (onlyAdapters.empty() && !(adapter.flags & IFF_LOOPBACK))))
             continue;
         AdapterUse use = Usability(adapter);
+        if ((adapter.flags & IFF_LOOPBACK) && use == AdapterUse::Searched)
+            loopbackSearched = adapter.ifIndex;
         if (use == AdapterUse::Searched) {
             // One request, one sequence number, out of each adapter in turn.
             module.SetSendInterface(adapter.ifIndex);
@@ -261,6 +269,17 @@ int CLANDAPMgr::DoFoundCamera(unsigned char* data, unsigned long length, sockadd
     // malformed or repeated replies cannot keep the search running.
     // The sender's text only for a line about it: a good reply needs none.
     auto from = [sender] { return inet_ntoa(sender->sin_addr); };
+    // Any user of the host may listen on the port and answer the search:
+    // only a search of the loopback adapter, by name, asks this host itself.
+    if (onlyOtherHosts && IsFromThisHost(*sender, arrival)) {
+        if (loopbackSearched == 0) {
+            Diagnose("Answer from %s passed over: it came from this host, not a camera on the "
+                     "network\n",
+                     from());
+            return 0;
+        }
+        arrival = loopbackSearched;
+    }
     if (length < LANDAP_HEADER_SIZE) {
         Diagnose("Unknown packet received from addr: %s\n", from());
         return kDatagramCounted;
@@ -303,6 +322,16 @@ int CLANDAPMgr::DoFoundCamera(unsigned char* data, unsigned long length, sockadd
         foundCallback(callbackData, data + LANDAP_HEADER_SIZE, bodyLength);
     TellProgress();
     return kDatagramCounted | kDatagramRestartsIdleLimit;
+}
+
+bool CLANDAPMgr::IsFromThisHost(const sockaddr_in& sender, unsigned arrival)
+{
+    const int arrivedOn = arrival != 0 ? adapterEnumerator.FindAdapterInterface(arrival) : -1;
+    if (arrivedOn >= 0 && (adapterEnumerator.Adapter(arrivedOn)->flags & IFF_LOOPBACK))
+        return true;
+    unsigned int address = sender.sin_addr.s_addr;
+    return (ntohl(address) >> 24) == 127 ||
+           (address != 0 && adapterEnumerator.FindAdapterIP(&address) >= 0);
 }
 
 void CLANDAPMgr::NoteAnswerAgain(const MAC_ADDR& mac, const sockaddr_in& sender, unsigned arrival)

@@ -168,6 +168,9 @@ private:
     // datagrams and lost `round.lost` in `bufferBytes`.
     int GrownBuffer(int bufferBytes, const DiscoveryRound& round) const;
     void TellProgress();
+    // Whether an answer came from this host itself: from one of its
+    // addresses, or in on its loopback adapter.
+    bool IsFromThisHost(const sockaddr_in& sender, unsigned arrival);
     // A camera listed already answered again; tells once of a second adapter.
     void NoteAnswerAgain(const MAC_ADDR& mac, const sockaddr_in& sender, unsigned arrival);
     std::string AdapterName(unsigned ifIndex) const;
@@ -175,6 +178,11 @@ private:
     std::vector<AdapterUse> adapterUse;
     unsigned long long lostAnswers = 0;
     int request = 0;  // the search's request under way, from 1
+    // The adapter searches take no answer from this host itself unless they
+    // search its loopback adapter; the search from the any-address takes
+    // every answer, as it always has.
+    bool onlyOtherHosts = false;
+    unsigned loopbackSearched = 0;  // its interface index, when searched by name
     SearchProgress progress = nullptr;
     void* progressData = nullptr;
     int firstReceiveBuffer = kDiscoveryReceiveBuffer;

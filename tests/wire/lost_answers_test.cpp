@@ -5,10 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <numeric>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -24,23 +22,6 @@ constexpr unsigned long kSearchMs = 3000;
 // As small as the kernel lets a receive buffer be: two answers or so.
 constexpr int kSmallBuffer = 2048;
 constexpr int kCameras = 300;
-
-// The kernel's count of datagrams dropped at full receive buffers in the
-// network namespace of this thread.
-long long ReceiveBufferErrors()
-{
-    std::ifstream snmp("/proc/net/snmp");
-    std::string names, values, line;
-    while (std::getline(snmp, line))
-        if (line.rfind("Udp: ", 0) == 0)
-            (names.empty() ? names : values) = line;
-    std::istringstream n(names), v(values);
-    std::string name, value;
-    while (n >> name && v >> value)
-        if (name == "RcvbufErrors")
-            return std::stoll(value);
-    return -1;
-}
 
 // The counts of the "Search lost N answers: ..." lines that end so.
 std::vector<unsigned long long> LostCounts(const std::string& printed, const std::string& ending)
@@ -91,11 +72,11 @@ TEST_F(LostAnswers, AnAdapterSearchAsksAgainThreeTimesAtMostAndSaysWhatTheKernel
     CLANDAPMgr manager;
     manager.SetDiscoveryReceiveBuffer(kSmallBuffer, kSmallBuffer);
     manager.SetSearchProgress(&LostAnswers::Note, this);
-    const long long before = ReceiveBufferErrors();
+    const long long before = UdpCounter(OwnSnmp(), "RcvbufErrors");
     OutputCapture output;
     ASSERT_EQ(manager.RefreshAdapters(kSearchMs, {}, &SlowListing, nullptr), 1);
     std::string printed = output.Finish();
-    const long long dropped = ReceiveBufferErrors() - before;
+    const long long dropped = UdpCounter(OwnSnmp(), "RcvbufErrors") - before;
 
     std::vector<unsigned long long> again = LostCounts(printed, "asking again");
     std::vector<unsigned long long> missing = LostCounts(printed, "some cameras may be missing");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "QVFLANFinderLib.h"
+#include "ScriptedPeer.h"
 #include "WireTest.h"
 
 namespace {
@@ -160,6 +161,44 @@ TEST_F(Networks, ACameraOnTwoLansIsListedOnceOnTheAdapterThatHeardItFirst)
                                       lan->cameraAddressOf(2) + "; listed on eth0"),
               1)
         << printed;
+}
+
+TEST_F(Networks, AnAnswerFromThisHostIsNoCameraUnlessTheLoopbackAdapterIsSearched)
+{
+    StartTwoCamerasOnEachLan();
+    // Any user of the finder's host may listen on the port and answer the
+    // search, from the host's own address.
+    const uint8_t mac[6] = {0x02, 0x10, 0xCA, 0x1, 0x0, 0x01};
+    ScriptedPeer local(lan->namespaceOf("f"), 62976, [&](const PeerDatagram& heard) {
+        std::vector<PeerReply> replies;
+        if (heard.header().isRequest()) {
+            std::vector<uint8_t> reply = ReplyHeader(heard.header().sequence(), 0xA1, mac, 0, 312);
+            reply.resize(334, 0);
+            replies.push_back({reply, {}, nullptr});
+        }
+        return replies;
+    });
+    OutputCapture output;
+    ASSERT_EQ(QVFFinderSearchAdapters(finder), 0);
+    std::string printed = output.Finish();
+    EXPECT_EQ(QVFGetCameraNum(finder), 4);
+    for (const char* own : {"192.0.2.1", "198.51.100.1"})
+        EXPECT_EQ(CountLines(printed, std::string("Answer from ") + own +
+                                          " passed over: it came from this host, not a camera "
+                                          "on the network"),
+                  1)
+            << printed;
+
+    // Searched by name, the loopback adapter asks this host itself, and the
+    // camera it finds there is worked through it.
+    ASSERT_EQ(Search("lo"), 0);
+    ASSERT_EQ(QVFGetCameraNum(finder), 1);
+    EXPECT_EQ(AdapterOf(0), "lo ");
+    const size_t heard = local.Heard().size();
+    _QVFCamInfo info;
+    uint32_t size = sizeof info;
+    QVFGetCameraInfo(finder, 0, &info.header, &size);
+    EXPECT_GT(local.WaitUntilHeard(heard + 1, std::chrono::seconds(2)).size(), heard);
 }
 
 TEST_F(Networks, ACameraIsWorkedThroughItsOwnAdapter)

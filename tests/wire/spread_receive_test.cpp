@@ -7,9 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -159,28 +157,6 @@ TEST_F(SpreadReceive, ABroadcastReplyReachesTheSearchOnce)
         << printed;
     MAC_ADDR loudMac = {{0x02, 0, 0, 0, 0, 0x02}};
     EXPECT_GE(manager.FindCamIdxByMAC(&loudMac), 0);
-}
-
-// The Udp counter `name` of /proc/net/snmp in the namespace of `lines`.
-long long UdpCounter(const std::string& lines, const std::string& name)
-{
-    std::istringstream in(lines);
-    std::string names, values, line;
-    while (std::getline(in, line))
-        if (line.rfind("Udp: ", 0) == 0)
-            (names.empty() ? names : values) = line;
-    std::istringstream n(names), v(values);
-    std::string field, value;
-    while (n >> field && v >> value)
-        if (field == name)
-            return std::stoll(value);
-    return -1;
-}
-
-std::string OwnSnmp()
-{
-    std::ifstream snmp("/proc/net/snmp");
-    return std::string(std::istreambuf_iterator<char>(snmp), {});
 }
 
 // A burst from one host, larger than one socket's buffer, that comes while
