@@ -304,7 +304,8 @@ class Camera:
         return self._text("QVFGetFreeIP")
 
     def check_address(self, *, address: str) -> values.AddressHolder:
-        """Who holds `address` on the camera's network: an AddressHolder."""
+        """Who holds `address` on the camera's network: an AddressHolder,
+        UNKNOWN when the link could not be asked (its adapter down, say)."""
         holder = ctypes.c_int()
         self._call("QVFCheckAddress", address.encode(), ctypes.byref(holder))
         return values.AddressHolder(holder.value)

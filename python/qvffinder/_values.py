@@ -41,6 +41,7 @@ class AddressHolder(enum.IntEnum):
     FREE = 0
     CAMERA = 1
     HOST = 2
+    UNKNOWN = 3  # the link could not be asked, or had not settled in time
 
 
 @dataclass(frozen=True)

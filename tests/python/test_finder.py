@@ -131,6 +131,9 @@ def test_a_wrong_password_raises_with_the_librarys_text(lan: Lan) -> None:
                       str(refused.value), repr(wireless), repr(cam.simple_wireless())):
             assert PASSWORD not in shown
             assert "key" not in shown and "passphrase" not in shown
+        # With the camera's adapter down, who holds an address is not known.
+        subprocess.run(["ip", "link", "set", "eth0", "down"], check=True)
+        assert cam.check_address(address="192.0.2.4") == qvffinder.AddressHolder.UNKNOWN
 
 
 def _readme_example() -> str:
