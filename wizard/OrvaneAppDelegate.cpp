@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "HTMLControl.h"
+#include "KeyboardFocus.h"
 
 struct _OrvaneAppDelegate {
     GtkApplication parent_instance;
@@ -77,6 +78,10 @@ static void orvane_app_delegate_startup(GApplication* app)
     html_control_set_version(htmlControl(self), self->bundle->shortVersion);
     self->window = GTK_WINDOW(gtk_builder_get_object(self->builder, "window"));
     gtk_window_set_application(self->window, GTK_APPLICATION(app));
+    GtkWidget* view = GTK_WIDGET(gtk_builder_get_object(self->builder, "pHTMLUICtrl"));
+    KeepFocusInReach(self->window, view,
+                     {GTK_WIDGET(gtk_builder_get_object(self->builder, "windowButtonsStart")),
+                      GTK_WIDGET(gtk_builder_get_object(self->builder, "windowButtons"))});
 }
 
 static void orvane_app_delegate_activate(GApplication* app)

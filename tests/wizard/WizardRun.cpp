@@ -88,7 +88,7 @@ ChildProcess StartInFinderHost(const VirtualLan& lan, const std::vector<std::str
 
 // ---- TestDisplay -------------------------------------------------------------
 
-TestDisplay::TestDisplay(const std::string& workDir) : workDir(workDir)
+TestDisplay::TestDisplay(const std::string& workDir, bool withWindowManager) : workDir(workDir)
 {
     // Xvfb writes the display's number to descriptor 3 once it serves it.
     Pipe ready;
@@ -104,6 +104,23 @@ TestDisplay::TestDisplay(const std::string& workDir) : workDir(workDir)
     if (number.find('\n') == std::string::npos)
         throw std::runtime_error("Xvfb did not start; see " + workDir);
     name = ":" + number.substr(0, number.find('\n'));
+    if (!withWindowManager) return;
+
+    // twm takes the X core fonts, in the C locale.
+    WriteFile(workDir + "/twmrc",
+              "RandomPlacement\nNoTitle\nTitleFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
+              "ResizeFont \"fixed\"\nIconManagerFont \"fixed\"\n");
+    std::vector<std::string> environment = BaseEnvironment(workDir);
+    environment.back() = "LANG=C";
+    environment.push_back("DISPLAY=" + name);
+    ChildStreams wmStreams;
+    wmStreams.logFile = workDir + "/twm.log";
+    windowManager = ChildProcess(Command({"twm", "-f", workDir + "/twmrc"}, {}, environment), wmStreams);
+    for (int i = 0; i < 100; ++i) {
+        if (Run({XPROBE, "wm"}).status == 0) return;
+        std::this_thread::sleep_for(50ms);
+    }
+    throw std::runtime_error("twm did not start; see " + workDir + "/twm.log");
 }
 
 ProcessResult TestDisplay::Run(const std::vector<std::string>& args) const
@@ -166,7 +183,7 @@ void TestDisplay::Xdotool(const std::vector<std::string>& args) const
 WizardRun::WizardRun(const VirtualLan& lan, const std::string& resources, const WizardOptions& options)
     : work("wizard-run"), workDir(work.Path())
 {
-    display.emplace(workDir);
+    display.emplace(workDir, options.windowManager);
 
     // The desktop's default browser, as GIO finds it: a handler for http
     // and https that writes the URL down.
