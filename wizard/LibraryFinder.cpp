@@ -82,6 +82,12 @@ int LibraryFinder::VerifyAuth(QVFFinderHandle hFinder, int index)
     return QVFFinderVerifyAuth(hFinder, index);
 }
 
+int LibraryFinder::ChangeAdminPassword(QVFFinderHandle hFinder, int index, const char* password,
+                                       _QVFFinderResult& result)
+{
+    return QVFChangeAdminPassword(hFinder, index, nullptr, password, &result, 0);
+}
+
 int LibraryFinder::DHCPDiscover(QVFFinderHandle hFinder, int index, std::string& server)
 {
     return AddressText(QVFDHCPDiscover, hFinder, index, server);

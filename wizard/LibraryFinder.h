@@ -17,6 +17,8 @@ public:
     int CheckAddress(QVFFinderHandle hFinder, int index, const std::string& address, int& holder) override;
     int SetFinderCamAuth(QVFFinderHandle hFinder, int index, const char* user, const char* password) override;
     int VerifyAuth(QVFFinderHandle hFinder, int index) override;
+    int ChangeAdminPassword(QVFFinderHandle hFinder, int index, const char* password,
+                            _QVFFinderResult& result) override;
     int DHCPDiscover(QVFFinderHandle hFinder, int index, std::string& server) override;
     int GetFreeIP(QVFFinderHandle hFinder, int index, std::string& address) override;
     int SetCameraInfo(QVFFinderHandle hFinder, int index, _QVFCamInfo& info, _QVFFinderResult& result) override;

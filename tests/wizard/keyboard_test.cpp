@@ -167,7 +167,8 @@ TEST_P(Keyboard, TabAndShiftTabGoRoundEveryControlOfTheWindow)
     // The search page: Tab past its last button leaves for the header bar
     // and Shift+Tab comes back.
     person.ExpectPageFocus("2_Search.html", "#model");
-    for (const char* control : {"Search", "Back", "Cancel", "Finish"}) EXPECT_EQ(person.Press("Tab").page, control);
+    for (const char* control : {"#any-model", "Search", "Back", "Cancel", "Finish"})
+        EXPECT_EQ(person.Press("Tab").page, control);
     const Stop past = person.Press("Tab");
     EXPECT_EQ(past.page, "");
     EXPECT_NEAR(past.headerX, header[0], 4);

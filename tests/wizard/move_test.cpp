@@ -49,6 +49,7 @@ json FrontDoor()
             {"model", "QV-100"},
             {"name", "Front door"},
             {"ip", "192.0.2.11"},
+            {"password", "site-password"},
             {"faults", {{"discovery", {{"delayMs", 300}}}}}};
 }
 
@@ -167,7 +168,9 @@ protected:
         EXPECT_TRUE(Shows(moved, "It answers at " + address + " now.")) << moved.dump(2);
         EXPECT_TRUE(Shows(moved, "Fresh from the box has moved")) << moved.dump(2);
         EXPECT_EQ(FocusedButton(moved), "Open web page");
-        EXPECT_EQ(Buttons(moved), (std::vector<std::string>{"About", "Open web page", "Cancel", "Finish"}));
+        // Nothing is left to cancel; the list is one way on.
+        EXPECT_EQ(Buttons(moved),
+                  (std::vector<std::string>{"About", "Open web page", "Back to the camera list", "Finish"}));
         person.Shot(shotPrefix + "-on-your-network");
 
         person.Keys({"Return"});
@@ -334,11 +337,15 @@ TEST(MoveBridge, CallsWithValuesTheyDoNotTakeReachNoCamera)
         window.addEventListener("load", () => startSearch("QV-100"));)js");
     WizardRun wizard(lan, pages.Folder());
     EXPECT_EQ(wizard.WaitForReport("answers", 20s), json::array({json::array({"CompleteVerify", "ok"})}));
+    // Besides the wizard's own check of the factory credentials after the
+    // search, the one good call's credentials alone reached the camera.
+    const std::string password = "ZGVtby1wYXNzd29yZA";  // Base64 of kPassword, its padding left off
     size_t sentToTheCamera = 0;
     for (const LoggedDatagram& datagram : lan.cameraLog(1)) {
         const uint16_t command = datagram.header().command();
         EXPECT_TRUE(command == LANDAP_CMD_DEVICE_INFO || command == LANDAP_CMD_VERIFY_AUTH) << command;
-        sentToTheCamera += command == LANDAP_CMD_VERIFY_AUTH;
+        const std::string bytes(datagram.bytes.begin(), datagram.bytes.end());
+        sentToTheCamera += command == LANDAP_CMD_VERIFY_AUTH && bytes.find(password) != std::string::npos;
     }
     EXPECT_EQ(sentToTheCamera, 1u);
 }
@@ -354,6 +361,7 @@ struct FailureCase {
     std::string sentence;
     std::vector<std::string> buttons;
     std::string focus;  // the button, or the field
+    std::chrono::seconds patience = 60s;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os)
@@ -409,7 +417,8 @@ void FailsAsTheCaseSays(const FailureCase& c)
     const Person person(wizard);
 
     const json screen = wizard.WaitForScreen(
-        "says " + c.sentence, [&](const json& s) { return OnPage(s, "2_Move.html") && Shows(s, c.sentence); }, 60s);
+        "says " + c.sentence, [&](const json& s) { return OnPage(s, "2_Move.html") && Shows(s, c.sentence); },
+        c.patience);
     ASSERT_TRUE(screen.is_object());
     if (!c.heading.empty()) {
         EXPECT_TRUE(Shows(screen, c.heading)) << screen.dump(2);
@@ -476,7 +485,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 // The library gives up on a silent camera after its eight tries, which
-// take about forty seconds.
+// take about forty seconds: once for the wizard's check of its factory
+// credentials after the search, once for the sign-in.
 TEST(MoveFailureOfASilentCamera, SaysItDidNotAnswerAndOffersAWayBack)
 {
     FailsAsTheCaseSays(
@@ -487,7 +497,8 @@ TEST(MoveFailureOfASilentCamera, SaysItDidNotAnswerAndOffersAWayBack)
                     "No answer from the camera",
                     "The camera did not answer. Check that it is still switched on and connected, then try again.",
                     kFailedButtons,
-                    "Try again"});
+                    "Try again",
+                    110s});
 }
 
 }  // namespace

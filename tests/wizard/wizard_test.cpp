@@ -229,6 +229,32 @@ TEST(PageThatFailsToLoad, ShowsTheWizardsOwnPageWithAWayBackToTheStart)
     EXPECT_EQ(loaded[1], "orvane://wizard/1_Install.html");
 }
 
+// No resources folder at all: the terminal names it and why, and the
+// wizard's own page, drawn in the wizard's colours from what is built into
+// it, closes the wizard from the keyboard.
+TEST(ResourcesFolderMissing, IsNamedOnTheTerminalAndTheWizardsOwnPageWorksWithoutIt)
+{
+    VirtualLan lan(0);
+    const ScratchFolder scratch("wizard-no-resources");
+    const std::string missing = scratch.Path() + "/no pages here";
+    WizardRun wizard(lan, missing);
+    const Person person(wizard);
+    person.FindWindow();
+    for (int i = 0; i < 100 && wizard.Errors().find(missing) == std::string::npos; ++i)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_NE(wizard.Errors().find("orvane-wizard: the wizard's pages are not in " + missing +
+                                   ": No such file or directory"),
+              std::string::npos)
+        << wizard.Errors();
+    person.Shot("missing-resources");
+    // The step list's blue, from the built-in style sheet.
+    const std::optional<uint32_t> stepList = wizard.Display().Pixel(WizardRun::kTitle, 40, 300);
+    ASSERT_TRUE(stepList);
+    EXPECT_GT(*stepList & 0xFF, (*stepList >> 16 & 0xFF) + 0x40) << std::hex << *stepList;
+    person.Keys({"Return"});  // Close
+    EXPECT_EQ(wizard.WaitForExit(5s), 0);
+}
+
 struct CloseCase {
     const char* what;
     bool byPage;  // FinderObj.CloseWizard, or the window's close button
@@ -368,7 +394,9 @@ TEST(Bridge, OnlyTheWizardsOwnFramesSeeFinderObj)
                           "MoveCamera_Address_Mask_Gateway_DNS_",
                           "OpenBrowser_",
                           "ProbeNetwork_",
+                          "SearchAnyCamera",
                           "SearchCamera_",
+                          "SetFirstPassword_Password_",
                           "SetWindowSizeWidth_Height_",
                           "VerifyCamera_User_Password_",
                           "orderFrontStandardAboutPanel_"};

@@ -30,6 +30,11 @@ public:
     virtual int SetFinderCamAuth(QVFFinderHandle hFinder, int index, const char* user, const char* password) = 0;
     // 0 accepted, -2 refused, -8 locked, -1 no answer.
     virtual int VerifyAuth(QVFFinderHandle hFinder, int index) = 0;
+    // Gives the camera a new administrator password (its user name stays),
+    // with the credentials the finder holds for it; waits the time the
+    // camera asks for.
+    virtual int ChangeAdminPassword(QVFFinderHandle hFinder, int index, const char* password,
+                                    _QVFFinderResult& result) = 0;
     // The DHCP server that answers on the camera's network, or a result
     // code (-7 none).
     virtual int DHCPDiscover(QVFFinderHandle hFinder, int index, std::string& server) = 0;

@@ -29,9 +29,9 @@ std::optional<HostNetwork> AdapterNetwork(CameraFinder& finder, QVFFinderHandle 
     return NetworkOf(adapter);
 }
 
-// The page calls for the cameras of `model` the search found, in index
-// order. Every camera is refreshed, so that an address that two of them
-// report shows whatever their models.
+// The page calls for the cameras of `model` (any model when it is empty)
+// the search found, in index order. Every camera is refreshed, so that an
+// address that two of them report shows whatever their models.
 std::vector<PageCall> CameraCalls(CameraFinder& finder, QVFFinderHandle hFinder, const std::string& model)
 {
     std::vector<FoundCamera> found;
@@ -42,21 +42,25 @@ std::vector<PageCall> CameraCalls(CameraFinder& finder, QVFFinderHandle hFinder,
     }
     std::vector<PageCall> calls;
     for (const FoundCamera& camera : found) {
-        if (!IsModel(camera.info, model)) continue;
+        if (!model.empty() && !IsModel(camera.info, model)) continue;
         std::vector<std::string> record = CameraRecord(camera.info);
         const Reach reach =
             ReachOf(record[2], AdapterNetwork(finder, hFinder, camera.index), SharesAddress(found, camera));
         const std::string mac = record[1];
         calls.push_back({"AddCameraList", std::move(record)});
         if (reach != Reach::Reachable) calls.push_back({"CameraUnreachable", {mac, ReachName(reach)}});
+        calls.push_back(
+            {"CameraDetails",
+             {mac, PageText(FieldText(camera.info.modelName, sizeof camera.info.modelName)),
+              camera.info.dhcpEnabled ? "1" : "0"}});
     }
     return calls;
 }
 
 }  // namespace
 
-CameraSearch::CameraSearch(SharedFinder& finder, const PageTracker& pages, CallPage callPage)
-    : finder(finder), pages(pages), callPage(std::move(callPage))
+CameraSearch::CameraSearch(SharedFinder& finder, const PageTracker& pages, CallPage callPage, Delivered delivered)
+    : finder(finder), pages(pages), callPage(std::move(callPage)), delivered(std::move(delivered))
 {
 }
 
@@ -67,12 +71,17 @@ CameraSearch::~CameraSearch()
 
 void CameraSearch::SearchCamera(const std::string& model)
 {
-    Ask({model, pages.Current()});
+    Ask({Request::Kind::Model, model, pages.Current()});
+}
+
+void CameraSearch::SearchAnyCamera()
+{
+    Ask({Request::Kind::AnyModel, {}, pages.Current()});
 }
 
 void CameraSearch::RefuseSearch()
 {
-    Ask({std::nullopt, pages.Current()});
+    Ask({Request::Kind::Refused, {}, pages.Current()});
 }
 
 void CameraSearch::Ask(Request request)
@@ -87,7 +96,7 @@ void CameraSearch::Ask(Request request)
 bool CameraSearch::Start(Request request)
 {
     if (request.page != pages.Current()) return false;
-    if (!request.model) {
+    if (request.kind == Request::Kind::Refused) {
         callPage({"CompleteSearch", {}});
         return false;
     }
@@ -95,7 +104,7 @@ bool CameraSearch::Start(Request request)
     CamInfoList.clear();
     searching = true;
     searchingFor = request.page;
-    searchThread = std::thread(&CameraSearch::DoSearchCamera, this, std::move(*request.model));
+    searchThread = std::thread(&CameraSearch::DoSearchCamera, this, std::move(request.model));
     return true;
 }
 
@@ -122,8 +131,13 @@ bool CameraSearch::FinishSearchCamera()
     searchThread.join();
     searching = false;
     if (searchingFor == pages.Current()) {
-        for (const PageCall& call : CamInfoList) callPage(call);
+        std::vector<std::string> macs;
+        for (const PageCall& call : CamInfoList) {
+            callPage(call);
+            if (call.function == "AddCameraList") macs.push_back(call.args.at(1));
+        }
         callPage({"CompleteSearch", {}});
+        if (delivered && !macs.empty()) delivered(macs);
     }
     if (!waiting) return false;
     return Start(*std::exchange(waiting, std::nullopt));

@@ -1,8 +1,8 @@
-// The wizard's search for the cameras of one model. SearchCamera (main
-// thread, asked by the page) starts DoSearchCamera on a thread of its own;
-// FinishSearchCamera, polled once a second on the main thread, hands the
-// records to the page once the thread has set bComplete, unless the page
-// that asked has been left.
+// The wizard's search for the cameras of one model, or of every model.
+// SearchCamera (main thread, asked by the page) starts DoSearchCamera on a
+// thread of its own; FinishSearchCamera, polled once a second on the main
+// thread, hands the records to the page once the thread has set bComplete,
+// unless the page that asked has been left.
 #pragma once
 
 #include <atomic>
@@ -21,7 +21,12 @@ public:
     // Calls one of the page's script functions in the main frame.
     using CallPage = std::function<void(const PageCall& call)>;
 
-    CameraSearch(SharedFinder& finder, const PageTracker& pages, CallPage callPage);
+    // Told, after a delivery, the hardware addresses of the cameras the page
+    // got (the wizard then asks each whether it still takes its factory
+    // credentials).
+    using Delivered = std::function<void(const std::vector<std::string>& macs)>;
+
+    CameraSearch(SharedFinder& finder, const PageTracker& pages, CallPage callPage, Delivered delivered = {});
     // Waits for a search thread that still runs.
     ~CameraSearch();
     CameraSearch(const CameraSearch&) = delete;
@@ -33,13 +38,16 @@ public:
     // starts is delivered exactly once, to the page that asked, if it is
     // still shown; a waiting request of a page that has been left is dropped.
     void SearchCamera(const std::string& model);
+    // The same for cameras of any model.
+    void SearchAnyCamera();
     // A request whose model could not be taken. It finds nothing, and its
     // page gets CompleteSearch() alone, in its turn like any other.
     void RefuseSearch();
     // One tick of the poll. Once the running search is complete: per camera
-    // of the model an AddCameraList call (and a CameraUnreachable call for
-    // one this host cannot reach), then CompleteSearch(); then the waiting
-    // request is started. Returns whether the poll must go on.
+    // of the model an AddCameraList call, a CameraUnreachable call for one
+    // this host cannot reach and a CameraDetails call (mac, model, whether
+    // it uses DHCP); then CompleteSearch(); then the waiting request is
+    // started. Returns whether the poll must go on.
     bool FinishSearchCamera();
     // Before the process ends: releases the handle, unless a thread still
     // uses it.
@@ -47,18 +55,21 @@ public:
 
 private:
     struct Request {
-        std::optional<std::string> model;  // none for a refused request
+        enum class Kind { Model, AnyModel, Refused } kind;
+        std::string model;
         PageTracker::Page page = 0;
     };
 
     void Ask(Request request);
     // Whether a search thread started for `request`.
     bool Start(Request request);
+    // `model` is empty for any model.
     void DoSearchCamera(std::string model);
 
     SharedFinder& finder;
     const PageTracker& pages;
     CallPage callPage;
+    Delivered delivered;
 
     // The hand-over: the thread fills CamInfoList, then sets bComplete with
     // release order; the main thread reads the list after seeing the flag
