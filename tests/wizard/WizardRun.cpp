@@ -336,7 +336,7 @@ RealPages::RealPages(const std::string& scenario, const std::string& firstPage)
     : scratch("wizard-real-pages"), folder(scratch.Path() + "/pages")
 {
     fs::copy(fs::path(WIZARD_STAGE_DIR) / WIZARD_RESOURCES_DIR, folder, fs::copy_options::recursive);
-    for (const char* script : {"report.js", "observe.js"})
+    for (const char* script : {"report.js", "observe.js", "checks.js"})
         fs::copy_file(fs::path(TEST_PAGES_DIR) / script, fs::path(folder) / script);
     WriteFile(fs::path(folder) / "scenario.js", scenario);
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -347,7 +347,9 @@ RealPages::RealPages(const std::string& scenario, const std::string& firstPage)
         const size_t end = html.find("</head>");
         if (start == std::string::npos || end == std::string::npos)
             throw std::runtime_error(entry.path().string() + " has no head");
-        html.insert(end, "  <script src=\"observe.js\"></script>\n  <script src=\"scenario.js\"></script>\n");
+        html.insert(end,
+                    "  <script src=\"observe.js\"></script>\n  <script src=\"checks.js\"></script>\n"
+                    "  <script src=\"scenario.js\"></script>\n");
         html.insert(start + head.size(), "\n  <script src=\"report.js\"></script>");
         WriteFile(entry.path(), html);
     }

@@ -144,8 +144,8 @@ private:
 
 // The wizard's own pages, each with the test's scripts added: report.js
 // first (so that the page's own functions replace the test pages' ones),
-// then, last, observe.js (screen reports) and a scenario.js of the test's
-// own. With `firstPage`, the first page goes on to it at once.
+// then, last, observe.js (screen reports), checks.js and a scenario.js of
+// the test's own. With `firstPage`, the first page goes on to it at once.
 class RealPages {
 public:
     explicit RealPages(const std::string& scenario = {}, const std::string& firstPage = {});

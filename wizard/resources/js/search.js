@@ -100,6 +100,7 @@ function startSearch() {
   element("search-again").disabled = true;
   element("lost").hidden = true;
   element("list-head").hidden = true;
+  element("list-tools").hidden = true;
   element("searching-text").textContent = any ? _("Looking for cameras of any model on your network…")
                                               : _("Looking for {model} cameras on your network…", { model });
   element("searching-note").textContent = _("Cameras on your network answer within a few seconds.");
@@ -313,6 +314,7 @@ function CompleteSearch() {
   }
   element("camera-list").replaceChildren();
   element("list-head").hidden = false;
+  element("list-tools").hidden = false;
   drawList();
   showPanel("found");
   if (lostAnswers) {
@@ -338,6 +340,12 @@ function showRestarting(query) {
 }
 
 document.addEventListener("DOMContentLoaded", () => {
+  // What scrolls into view (a row the focus moves to) does so below the
+  // search and the count, which stay on top of the list.
+  const listTop = document.querySelector(".list-top");
+  new ResizeObserver(() => {
+    document.querySelector(".content").style.scrollPaddingTop = listTop.offsetHeight + "px";
+  }).observe(listTop);
   // Back from another page, the model searched for last.
   const query = new URLSearchParams(location.search);
   const model = query.get("model");
