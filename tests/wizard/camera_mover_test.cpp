@@ -272,6 +272,11 @@ struct FirstPasswordCase {
     Calls calls;
 };
 
+void PrintTo(const FirstPasswordCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class FirstPassword : public Move, public ::testing::WithParamInterface<FirstPasswordCase> {};
 
 TEST_P(FirstPassword, EachFailureItsOwnAnswerAndNothingRefusedStays)

@@ -25,7 +25,7 @@ bool OnPage(const json& screen, const std::string& page)
 
 json Camera(const std::string& name, const std::string& ip, const std::string& action = "Open web page")
 {
-    return {{"name", name}, {"title", name}, {"ip", ip}, {"reason", ""}, {"action", action}};
+    return {{"name", name}, {"title", name}, {"ip", ip}, {"reason", ""}, {"factory", false}, {"action", action}};
 }
 
 TEST(Flow, FindTheCameraAndOpenItsWebPageFromTheKeyboard)

@@ -46,6 +46,7 @@
         title: row.querySelector(".name").title,
         ip: text(row.querySelector(".ip")),
         reason: visible(row.querySelector(".reason")) ? text(row.querySelector(".reason")) : "",
+        factory: visible(row.querySelector(".factory")),
         action: text(row.querySelector(".open")),
       })),
     };
