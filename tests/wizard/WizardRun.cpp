@@ -181,7 +181,7 @@ void TestDisplay::Xdotool(const std::vector<std::string>& args) const
 // ---- WizardRun ---------------------------------------------------------------
 
 WizardRun::WizardRun(const VirtualLan& lan, const std::string& resources, const WizardOptions& options)
-    : work("wizard-run"), workDir(work.Path())
+    : work("wizard-run"), workDir(work.Path()), title(options.windowTitle.empty() ? kTitle : options.windowTitle)
 {
     display.emplace(workDir, options.windowManager);
 
@@ -370,12 +370,12 @@ Person::Person(const WizardRun& wizard) : wizard(wizard)
 void Person::FindWindow() const
 {
     std::optional<WindowGeometry> window;
-    for (int i = 0; i < 100 && !(window = wizard.Display().Window(WizardRun::kTitle)); ++i)
+    for (int i = 0; i < 100 && !(window = wizard.Display().Window(wizard.Title())); ++i)
         std::this_thread::sleep_for(100ms);
     ASSERT_TRUE(window) << "no wizard window";
     wizard.Display().Xdotool(
         {"mousemove", std::to_string(window->x + window->width / 2), std::to_string(window->y + 12)});
-    lastShot = Capture(WizardRun::kTitle);  // the empty window, most likely
+    lastShot = Capture(wizard.Title());  // the empty window, most likely
 }
 
 std::string Person::Capture(const std::string& window) const
@@ -387,15 +387,16 @@ std::string Person::Capture(const std::string& window) const
     return image;
 }
 
-void Person::Shot(const std::string& name, const std::string& window) const
+void Person::Shot(const std::string& name, const std::string& named) const
 {
+    const std::string window = named.empty() ? wizard.Title() : named;
     // What the page reports is drawn a little later, much later for a web
     // process's first page on a busy machine: the shot is taken once the
     // picture differs from the last one and the wizard's window shows its
     // step list (blue, where the empty window is grey), or after a while;
     // and a moment more for the rest of it.
     const auto drawn = [&] {
-        if (window != WizardRun::kTitle) return true;
+        if (window != wizard.Title()) return true;
         const std::optional<uint32_t> stepList = wizard.Display().Pixel(window, 40, 300);
         return stepList && (*stepList & 0xFF) > (*stepList >> 16 & 0xFF) + 0x40;
     };

@@ -82,6 +82,8 @@ struct WizardOptions {
     std::string resolverConfig;
     // A window manager on the display (twm), or none.
     bool windowManager = false;
+    // The window's title in the wizard's language, when not English.
+    std::string windowTitle;
 };
 
 class WizardRun {
@@ -165,7 +167,8 @@ public:
     // Waits for the wizard's window and puts the pointer on its header bar,
     // where keys then go.
     void FindWindow() const;
-    void Shot(const std::string& name, const std::string& window = WizardRun::kTitle) const;
+    // `window` is the wizard's window when empty.
+    void Shot(const std::string& name, const std::string& window = {}) const;
     void Keys(std::initializer_list<std::string> keys) const;
     void Type(const std::string& text) const;
 

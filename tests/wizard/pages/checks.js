@@ -37,6 +37,12 @@ const checks = (() => {
     const content = document.querySelector(".content");
     if (root.scrollWidth > root.clientWidth + 1) problems.push("the page is wider than the window");
     if (content.scrollWidth > content.clientWidth + 1) problems.push("the page's content is wider than its column");
+    for (const node of steps.querySelectorAll("*")) {
+      if (!visible(node)) continue;
+      const wider = node.clientWidth > 0 && node.scrollWidth > node.clientWidth + 1;
+      if (wider || node.getBoundingClientRect().right > steps.getBoundingClientRect().right + 0.5)
+        problems.push(describe(node) + " runs out of the step list");
+    }
     const f = footer.getBoundingClientRect();
     const s = steps.getBoundingClientRect();
     if (f.bottom > innerHeight + 0.5) problems.push("the footer runs past the window");
@@ -151,16 +157,18 @@ const checks = (() => {
   // ---- What a person reads -----------------------------------------------------
 
   // Every text a person sees or hears on the page: the texts, and the
-  // alt, title, aria-label and placeholder attributes.
-  function readable() {
+  // alt, title, aria-label and placeholder attributes; none inside
+  // `leftOut` (a selector), when given.
+  function readable(leftOut) {
     const found = [];
+    const kept = (node) => !leftOut || !node.closest(leftOut);
     const texts = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
     for (let node = texts.nextNode(); node; node = texts.nextNode()) {
       const text = node.data.replace(/\s+/g, " ").trim();
-      if (text && visible(node.parentElement)) found.push(text);
+      if (text && visible(node.parentElement) && kept(node.parentElement)) found.push(text);
     }
     for (const node of document.querySelectorAll("[alt], [title], [aria-label], [placeholder]")) {
-      if (!visible(node)) continue;
+      if (!visible(node) || !kept(node)) continue;
       for (const name of ["alt", "title", "aria-label", "placeholder"]) {
         const text = (node.getAttribute(name) || "").trim();
         if (text) found.push(text);
