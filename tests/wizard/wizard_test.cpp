@@ -346,6 +346,26 @@ TEST(AboutPanel, OpensFromThePage)
     EXPECT_TRUE(panel);
 }
 
+// The desktop matches the running window to its entry by the window's class.
+TEST(Desktop, TheWindowsClassIsTheEntrysStartupWMClass)
+{
+    VirtualLan lan(0);
+    TestPages pages("window.addEventListener('load', () => report('ready', {}));");
+    WizardRun wizard(lan, pages.Folder());
+    wizard.WaitForReport("ready");
+    std::ifstream entry(WIZARD_DESKTOP_FILE);
+    std::string line, startupClass;
+    while (std::getline(entry, line)) {
+        if (line.rfind("StartupWMClass=", 0) == 0) startupClass = line.substr(line.find('=') + 1);
+    }
+    ASSERT_FALSE(startupClass.empty()) << "the entry names no window class";
+    std::vector<std::string> environment = {"DISPLAY=" + wizard.Display().Name(), "PATH=/usr/bin:/bin"};
+    const ProcessResult probe = RunCommand(Command({XPROBE, "class", WizardRun::kTitle}, {}, environment));
+    ASSERT_EQ(probe.status, 0) << probe.out;
+    // WM_CLASS: the instance, then the class.
+    EXPECT_EQ(probe.out.substr(probe.out.find(' ') + 1), startupClass + "\n");
+}
+
 TEST(WebViewMenu, RightClickShowsNoContextMenu)
 {
     VirtualLan lan(0);
