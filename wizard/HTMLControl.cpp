@@ -32,6 +32,8 @@ constexpr const char* kPageTexts = "locale/texts.js";
 // The wizard's resources folder, for as long as the process runs.
 std::string theResourcesFolder;
 constexpr guint kCompletionPollMs = 1000;
+// How often the page hears how a running search goes.
+constexpr guint kProgressMs = 200;
 
 // Runs `work` on the main loop, later.
 void PostToMain(std::function<void()> work)
@@ -76,6 +78,7 @@ struct _HTMLControl {
 
     WebKitWebView* pHTMLUICtrl;  // not owned: the window holds it
     guint tCheckComplete;        // source id of the completion poll; 0 when none
+    guint tProgress;             // source id of the search's progress for the page; 0 when none
     int viewWidth, viewHeight;   // set by the page; 0 while the view fills the window
     GtkWindow* aboutPanel;       // made when first shown; GTK keeps it
     std::string* aboutVersion;   // the application's version, as the about panel shows it
@@ -99,6 +102,14 @@ static gboolean checkComplete(gpointer data)
     return G_SOURCE_REMOVE;
 }
 
+static gboolean reportProgress(gpointer data)
+{
+    auto* self = HTML_CONTROL(data);
+    if (self->work->search.ReportProgress()) return G_SOURCE_CONTINUE;
+    self->tProgress = 0;
+    return G_SOURCE_REMOVE;
+}
+
 static void SearchCamera(HTMLControl* self, const BridgeCall& call)
 {
     if (call.refused)
@@ -109,6 +120,7 @@ static void SearchCamera(HTMLControl* self, const BridgeCall& call)
         self->work->search.SearchCamera(call.texts.at(0));
     if (self->tCheckComplete == 0)
         self->tCheckComplete = g_timeout_add(kCompletionPollMs, checkComplete, self);
+    if (self->tProgress == 0) self->tProgress = g_timeout_add(kProgressMs, reportProgress, self);
 }
 
 // The steps of moving a camera, each a job with one result for the page.
@@ -415,6 +427,7 @@ static void awakeFromNib(HTMLControl* self)
     g_signal_connect(view, "load-failed", G_CALLBACK(ShowLoadFailedPage), &theResourcesFolder);
 
     self->tCheckComplete = 0;
+    self->tProgress = 0;
     self->work = new FinderWork([self](const PageCall& call) { CallPageFunction(self->pHTMLUICtrl, call); });
     webkit_web_view_load_uri(view, PageURI(kFirstPage).c_str());
 }
@@ -451,6 +464,7 @@ static void html_control_finalize(GObject* object)
 {
     auto* self = HTML_CONTROL(object);
     if (self->tCheckComplete) g_source_remove(self->tCheckComplete);
+    if (self->tProgress) g_source_remove(self->tProgress);
     delete self->work;
     delete self->aboutVersion;
     G_OBJECT_CLASS(html_control_parent_class)->finalize(object);

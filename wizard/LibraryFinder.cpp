@@ -45,6 +45,16 @@ int LibraryFinder::FinderSearchAdapter(QVFFinderHandle hFinder, const std::strin
     return QVFFinderSearchAdapter(hFinder, adapter.c_str());
 }
 
+int LibraryFinder::SetSearchProgress(QVFFinderHandle hFinder, QVFSearchProgress progress, void* userData)
+{
+    return QVFSetSearchProgress(hFinder, progress, userData);
+}
+
+int LibraryFinder::GetSearchLostAnswers(QVFFinderHandle hFinder, unsigned& lost)
+{
+    return QVFGetSearchLostAnswers(hFinder, &lost);
+}
+
 int LibraryFinder::GetCameraNum(QVFFinderHandle hFinder)
 {
     return QVFGetCameraNum(hFinder);

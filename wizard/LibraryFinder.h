@@ -10,6 +10,8 @@ public:
     void DestroyFinder(QVFFinderHandle hFinder) override;
     int FinderSearch(QVFFinderHandle hFinder) override;
     int FinderSearchAdapter(QVFFinderHandle hFinder, const std::string& adapter) override;
+    int SetSearchProgress(QVFFinderHandle hFinder, QVFSearchProgress progress, void* userData) override;
+    int GetSearchLostAnswers(QVFFinderHandle hFinder, unsigned& lost) override;
     int GetCameraNum(QVFFinderHandle hFinder) override;
     int GetCameraInfo(QVFFinderHandle hFinder, int index, _QVFCamInfo& info) override;
     int FindCameraIdxByMAC(QVFFinderHandle hFinder, const MAC_ADDR& mac) override;

@@ -56,6 +56,12 @@ public:
     bool adapterKnown = true;
     _QVFAdapterInfo adapter = FakeAdapter();
 
+    // Answers the search lost.
+    unsigned lostAnswers = 0;
+    // Who hears of the search's progress.
+    QVFSearchProgress progress = nullptr;
+    void* progressData = nullptr;
+
     // What a move meets.
     int verifyResult = QVF_OK;
     std::string dhcpServer;   // none when empty
@@ -142,6 +148,11 @@ public:
     int FinderSearch(QVFFinderHandle hFinder) override
     {
         calls.push_back("search");
+        // The request, then each camera as it is listed.
+        if (progress) {
+            progress(0, 1, progressData);
+            for (size_t i = 0; i < cameras.size(); ++i) progress(static_cast<int>(i + 1), 1, progressData);
+        }
         std::unique_lock<std::mutex> lock(mutex);
         inUse.insert(hFinder);
         mostAtOnce = std::max(mostAtOnce, ++searching);
@@ -155,6 +166,17 @@ public:
     {
         calls.push_back("search " + name);
         return searchResult;
+    }
+    int SetSearchProgress(QVFFinderHandle, QVFSearchProgress callback, void* data) override
+    {
+        progress = callback;
+        progressData = data;
+        return 0;
+    }
+    int GetSearchLostAnswers(QVFFinderHandle, unsigned& lost) override
+    {
+        lost = lostAnswers;
+        return 0;
     }
     int GetCameraNum(QVFFinderHandle) override { return static_cast<int>(cameras.size()); }
     int GetCameraInfo(QVFFinderHandle, int index, _QVFCamInfo& info) override

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FakeFinder.h"
+#include "LANCamFinder.h"
 #include "PageCallPrinter.h"
 #include "core/CameraSearch.h"
 
@@ -158,6 +159,54 @@ TEST_F(SearchTest, AnyModelListsEveryCameraWithItsModelAndItsUseOfDhcp)
                                 kComplete}));
     // Then the wizard asks each camera listed about its password.
     EXPECT_EQ(delivered, (std::vector<std::vector<std::string>>{{"020000000001", "020000000002"}}));
+}
+
+// What the page is told of the idle limit is the finder's own.
+TEST(SearchIdleLimit, IsTheFindersOwn)
+{
+    EXPECT_EQ(kSearchIdleLimitMs, CLANCamFinder::kSearchTimeMs);
+}
+
+TEST_F(SearchTest, LostAnswersAreToldBeforeCompleteSearch)
+{
+    finder.cameras = {{"ABC", "Cam"}};
+    finder.lostAnswers = 7;
+    search.SearchCamera("ABC");
+    PollToTheEnd();
+    EXPECT_EQ(Shown(), (Scripts{AddCall(0, "Cam"), {"SearchLostAnswers", {"7"}}, kComplete}));
+
+    scripts.clear();
+    finder.lostAnswers = 0;
+    search.SearchCamera("ABC");
+    PollToTheEnd();
+    EXPECT_EQ(Shown(), (Scripts{AddCall(0, "Cam"), kComplete}));
+}
+
+TEST_F(SearchTest, ProgressTellsTheCamerasHeardWhileTheSearchListensAndStopsWithIt)
+{
+    finder.cameras = {{"ABC", "Cam A"}, {"XYZ", "Cam X"}};
+    finder.Hold();
+    search.SearchCamera("ABC");
+    finder.WaitForSearch();
+    EXPECT_TRUE(search.ReportProgress());
+    ASSERT_EQ(scripts.size(), 1u);
+    const PageCall& progress = scripts[0];
+    EXPECT_EQ(progress.function, "SearchProgress");
+    ASSERT_EQ(progress.args.size(), 4u);
+    EXPECT_EQ(progress.args[0], "listening");
+    EXPECT_EQ(progress.args[1], "2") << "both cameras heard, whatever their model";
+    EXPECT_LT(std::stoi(progress.args[2]), 1000) << "ms since the last new camera";
+    EXPECT_EQ(progress.args[3], "3000");
+
+    // Not for a page that has been left.
+    pages.NewPage();
+    EXPECT_TRUE(search.ReportProgress());
+    EXPECT_EQ(scripts.size(), 1u);
+
+    finder.Release();
+    PollToTheEnd();
+    EXPECT_FALSE(search.ReportProgress());
+    EXPECT_EQ(finder.progress, nullptr) << "the library's calls stop with the search";
 }
 
 TEST_F(SearchTest, PollDeliversOnceAfterTheThreadIsDone)

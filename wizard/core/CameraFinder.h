@@ -16,6 +16,11 @@ public:
     virtual int FinderSearch(QVFFinderHandle hFinder) = 0;
     // The same out of one adapter.
     virtual int FinderSearchAdapter(QVFFinderHandle hFinder, const std::string& adapter) = 0;
+    // Who hears of the progress of the handle's searches, on the searching
+    // thread (QVFSetSearchProgress).
+    virtual int SetSearchProgress(QVFFinderHandle hFinder, QVFSearchProgress progress, void* userData) = 0;
+    // The answers the last search lost, so that cameras may be missing.
+    virtual int GetSearchLostAnswers(QVFFinderHandle hFinder, unsigned& lost) = 0;
     virtual int GetCameraNum(QVFFinderHandle hFinder) = 0;
     // 0 when `info` was filled after a fresh exchange with the camera.
     virtual int GetCameraInfo(QVFFinderHandle hFinder, int index, _QVFCamInfo& info) = 0;

@@ -1,11 +1,20 @@
 #include "CameraSearch.h"
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "CameraRecord.h"
 #include "Reachability.h"
 
 namespace {
+
+int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 struct FoundCamera {
     int index;
@@ -102,10 +111,24 @@ bool CameraSearch::Start(Request request)
     }
     bComplete.store(false, std::memory_order_relaxed);
     CamInfoList.clear();
+    heard = 0;
+    requestOn = 0;
+    lastNewAtMs = NowMs();
+    listening = true;
     searching = true;
     searchingFor = request.page;
     searchThread = std::thread(&CameraSearch::DoSearchCamera, this, std::move(request.model));
     return true;
+}
+
+void CameraSearch::HeardOf(int camerasListed, int request, void* data)
+{
+    auto* self = static_cast<CameraSearch*>(data);
+    // A camera not heard before, or a new request, starts the idle limit
+    // again.
+    const bool newCamera = camerasListed > self->heard.exchange(camerasListed);
+    const bool newRequest = request != self->requestOn.exchange(request);
+    if (newCamera || newRequest) self->lastNewAtMs = NowMs();
 }
 
 void CameraSearch::DoSearchCamera(std::string model)
@@ -116,11 +139,35 @@ void CameraSearch::DoSearchCamera(std::string model)
             hFinder = nullptr;
         }
         hFinder = library.CreateFinder();
-        if (!hFinder || library.FinderSearch(hFinder) != 0) return std::vector<PageCall>{};
-        return CameraCalls(library, hFinder, model);
+        if (!hFinder) return std::vector<PageCall>{};
+        library.SetSearchProgress(hFinder, &CameraSearch::HeardOf, this);
+        const int searched = library.FinderSearch(hFinder);
+        library.SetSearchProgress(hFinder, nullptr, nullptr);
+        listening = false;
+        if (searched != 0) return std::vector<PageCall>{};
+        std::vector<PageCall> found = CameraCalls(library, hFinder, model);
+        unsigned lost = 0;
+        if (library.GetSearchLostAnswers(hFinder, lost) == 0 && lost > 0)
+            found.push_back({"SearchLostAnswers", {std::to_string(lost)}});
+        return found;
     });
     CamInfoList = std::move(calls);
     bComplete.store(true, std::memory_order_release);
+}
+
+bool CameraSearch::ReportProgress()
+{
+    if (!searching || bComplete.load(std::memory_order_acquire)) return searching;
+    if (searchingFor != pages.Current()) return true;
+    const int cameras = heard;
+    if (listening) {
+        const int64_t since = std::max<int64_t>(0, NowMs() - lastNewAtMs);
+        callPage({"SearchProgress",
+                  {"listening", std::to_string(cameras), std::to_string(since), std::to_string(kSearchIdleLimitMs)}});
+    } else {
+        callPage({"SearchProgress", {"reading", std::to_string(cameras), "0", std::to_string(kSearchIdleLimitMs)}});
+    }
+    return true;
 }
 
 bool CameraSearch::FinishSearchCamera()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,10 @@
 #include "PageCall.h"
 #include "PageTracker.h"
 #include "SharedFinder.h"
+
+// A search ends once this long passes without a new camera, as the
+// library's searches do (QVFFinderSearchAdapters' "Blocks:" line).
+constexpr int kSearchIdleLimitMs = 3000;
 
 class CameraSearch {
 public:
@@ -46,9 +51,17 @@ public:
     // One tick of the poll. Once the running search is complete: per camera
     // of the model an AddCameraList call, a CameraUnreachable call for one
     // this host cannot reach and a CameraDetails call (mac, model, whether
-    // it uses DHCP); then CompleteSearch(); then the waiting request is
-    // started. Returns whether the poll must go on.
+    // it uses DHCP); SearchLostAnswers(count) when answers were lost, so
+    // that cameras may be missing; then CompleteSearch(); then the waiting
+    // request is started. Returns whether the poll must go on.
     bool FinishSearchCamera();
+    // Main thread, more often than the poll: while a search runs, tells the
+    // page that asked how it goes, SearchProgress(stage, cameras, sinceLastMs,
+    // idleLimitMs): "listening" with the cameras heard so far and the time
+    // since the last new one (or the last request), or "reading" with the
+    // cameras whose details it reads once the listening has ended. Returns
+    // whether a search runs.
+    bool ReportProgress();
     // Before the process ends: releases the handle, unless a thread still
     // uses it.
     void Close();
@@ -61,6 +74,8 @@ private:
     };
 
     void Ask(Request request);
+    // On the searching thread, from the library.
+    static void HeardOf(int camerasListed, int request, void* self);
     // Whether a search thread started for `request`.
     bool Start(Request request);
     // `model` is empty for any model.
@@ -76,6 +91,13 @@ private:
     // with acquire order.
     std::atomic<bool> bComplete{false};
     std::vector<PageCall> CamInfoList;
+
+    // Written by the search thread, read by the main thread for the page's
+    // progress only: each on its own.
+    std::atomic<int> heard{0};
+    std::atomic<int> requestOn{0};
+    std::atomic<int64_t> lastNewAtMs{0};
+    std::atomic<bool> listening{false};
 
     // Main thread only.
     std::thread searchThread;

@@ -48,26 +48,32 @@ function SearchProgress(stage, camerasFound, sinceLastMs, idleLimitMs) {
 function drawProgress() {
   const bar = element("progress");
   if (!progress) {
-    bar.classList.add("waiting");
+    if (!bar.classList.contains("waiting")) bar.classList.add("waiting");
     bar.removeAttribute("aria-valuenow");
     return;
   }
-  const note = element("searching-note");
+  // A class is set only when it changes: setting it at all is a change to
+  // whoever watches the page.
+  if (bar.classList.contains("waiting")) bar.classList.remove("waiting");
   if (progress.stage === "reading") {
-    bar.classList.remove("waiting");
     setBar(bar, 1);
-    note.textContent = n_("The search has ended: reading the details of {n} camera…",
-                          "The search has ended: reading the details of {n} cameras…", progress.found);
+    setNote(n_("The search has ended: reading the details of {n} camera…",
+               "The search has ended: reading the details of {n} cameras…", progress.found));
     return;
   }
   // Between two calls the silence goes on growing.
   const silence = progress.sinceLastMs + (performance.now() - progress.at);
   const share = progress.idleLimitMs > 0 ? Math.min(silence / progress.idleLimitMs, 1) : 1;
-  bar.classList.remove("waiting");
   setBar(bar, share);
-  note.textContent = n_("{n} camera so far. The search ends {seconds} seconds after the last new one.",
-                        "{n} cameras so far. The search ends {seconds} seconds after the last new one.",
-                        progress.found, { seconds: Math.round(progress.idleLimitMs / 1000) });
+  setNote(n_("{n} camera so far. The search ends {seconds} seconds after the last new one.",
+             "{n} cameras so far. The search ends {seconds} seconds after the last new one.",
+             progress.found, { seconds: Math.round(progress.idleLimitMs / 1000) }));
+}
+
+// The note is in a live region: said again only when it says something new.
+function setNote(text) {
+  const note = element("searching-note");
+  if (note.textContent !== text) note.textContent = text;
 }
 
 function setBar(bar, share) {
