@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The wizard's desktop entry and AppStream metainfo: both pass their
 validators, the entry has one main category and names the window's class,
-and the metainfo names the project's version as its latest release, with
-its description and screenshots.
+and the metainfo names the project's version as its latest release and
+1.1.0 as the one that brought the move, each with its description, and
+screenshots.
 Usage: desktop_files_test.py DESKTOP_FILE METAINFO_FILE VERSION"""
 import configparser
 import subprocess
@@ -35,10 +36,13 @@ class DesktopFiles(unittest.TestCase):
         check = subprocess.run(["appstreamcli", "validate", "--no-net", self.metainfo], capture_output=True, text=True)
         self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
         root = ElementTree.parse(self.metainfo).getroot()
-        latest = root.find("releases/release")
-        self.assertEqual(latest.get("version"), self.version)
-        self.assertTrue(latest.findall("description/p"), "the release says what it brings")
-        self.assertIn("move", ElementTree.tostring(latest.find("description"), encoding="unicode"))
+        releases = root.findall("releases/release")
+        self.assertEqual(releases[0].get("version"), self.version)
+        for release in releases[:-1]:
+            self.assertTrue(release.findall("description/p"), release.get("version") + " says what it brings")
+        move = [r for r in releases if r.get("version") == "1.1.0"]
+        self.assertEqual(len(move), 1)
+        self.assertIn("moved", ElementTree.tostring(move[0].find("description"), encoding="unicode"))
         screenshots = root.findall("screenshots/screenshot")
         self.assertGreaterEqual(len(screenshots), 3)
         for screenshot in screenshots:
