@@ -369,7 +369,8 @@ TEST(FactoryPassword, IsReplacedByOneOfTheUsersBeforeTheWizardGoesOn)
     json porch = FrontDoor();
     porch["name"] = "Porch";
     porch["password"] = "";
-    json boxed = BoxedCamera(8000);
+    // A restart long enough to be cancelled during, however busy the machine.
+    json boxed = BoxedCamera(30000);
     boxed["password"] = "";
     lan.startCamsim(1, Config(json::array({boxed, porch})));
     RealPages pages;
@@ -446,10 +447,15 @@ TEST(FactoryPassword, IsReplacedByOneOfTheUsersBeforeTheWizardGoesOn)
     wizard.WaitForScreen("shows the camera's restart", [](const json& s) {
         return Shows(s, "The camera is restarting with its new settings…");
     });
-    for (int i = 0; i < 6 && FocusedButton(wizard.Reports("screen").back()) != "Cancel"; ++i) {
+    // Tab on to Cancel, each step once the page has shown where the focus went.
+    json screen = wizard.Reports("screen").back();
+    for (int i = 0; i < 8 && FocusedButton(screen) != "Cancel"; ++i) {
+        const json before = screen.at("focus");
         person.Keys({"Tab"});
-        std::this_thread::sleep_for(200ms);
+        screen = wizard.WaitForScreen("moves the focus on", [&](const json& s) { return s.at("focus") != before; });
+        if (!screen.is_object()) return;
     }
+    ASSERT_EQ(FocusedButton(screen), "Cancel");
     person.Keys({"Return"});
     const json leaving = wizard.WaitForScreen("asks whether to close", [](const json& s) {
         return Shows(s, "Close the wizard?") && FocusedButton(s) == "Keep waiting";

@@ -210,7 +210,7 @@ TEST(SearchOfManyCameras, ShowsHowItGoesAndSaysWhenCamerasMayBeMissing)
         }
         return false;
     }, 20s);
-    person.Shot("3-searching");
+    person.Shot("search-progress-240-cameras");
 
     const json searched = wizard.WaitForReport("searched", 90s);
     ASSERT_TRUE(searched.is_object());
