@@ -28,12 +28,12 @@ namespace {
 constexpr const char* kFirstPage = "1_Install.html";
 // What the pages load for their texts; served from locale/LANGUAGE.js.
 constexpr const char* kPageTexts = "locale/texts.js";
-
-// The wizard's resources folder, for as long as the process runs.
-std::string theResourcesFolder;
 constexpr guint kCompletionPollMs = 1000;
 // How often the page hears how a running search goes.
 constexpr guint kProgressMs = 200;
+
+// The wizard's resources folder, for as long as the process runs.
+std::string theResourcesFolder;
 
 // Runs `work` on the main loop, later.
 void PostToMain(std::function<void()> work)

@@ -52,8 +52,8 @@ std::string Page(const std::string& heading, const std::string& lead, bool wayBa
       <footer>
 )";
     // The way on has the focus: back to the start when it is there.
-    page += R"(        <button type="button" id="close")" + std::string(wayBack ? ">" : R"( class="primary" autofocus>)") +
-            Escaped(_("Close")) + "</button>\n";
+    const std::string closeAttributes = wayBack ? "" : R"( class="primary" autofocus)";
+    page += R"(        <button type="button" id="close")" + closeAttributes + ">" + Escaped(_("Close")) + "</button>\n";
     if (wayBack)
         page += R"(        <a class="button primary" href="orvane://wizard/1_Install.html" autofocus>)" +
                 Escaped(_("Back to the start")) + "</a>\n";

@@ -141,7 +141,8 @@ function onwards() {
         element("to-move").click();
         setTimeout(() => {
           const focused = document.activeElement.closest("li.camera");
-          const name = [...document.querySelectorAll("li.camera .name")].find((n) => n.textContent.includes("מצלמה"));
+          const name = [...document.querySelectorAll("li.camera .name")]
+            .find((n) => n.textContent.includes("מצלמה"));
           report("tools", { sorted, filtered, scrolled,
                             jumped: { to: focused ? focused.querySelector(".name").textContent : "",
                                       seen: focused ? inView(focused) : false, filter: element("filter").value },

@@ -26,7 +26,9 @@ const char* const kScenario = R"js(
 // What of English is left on the page: a text the catalog translates shown
 // as it is, or a word no German text has. The cameras' own names and
 // values are not the wizard's texts.
-const ENGLISH_WORDS = /\b(the|your|and|to|of|is|for|with|this|camera|cameras|network|found|search|address|password|open|move|back|cancel|finish|next|again|not|please)\b/i;
+const ENGLISH_WORDS = new RegExp("\\b(" + ["the", "your", "and", "to", "of", "is", "for", "with", "this", "camera",
+  "cameras", "network", "found", "search", "address", "password", "open", "move", "back", "cancel", "finish", "next",
+  "again", "not", "please"].join("|") + ")\\b", "i");
 const cameraNames = () => [BOXED.name].concat(typeof found === "object" ? found.map((camera) => camera.name) : []);
 const english = () => checks.readable(".name, bdi, dd:not(.flag)").filter((text) => {
   if (Object.prototype.hasOwnProperty.call(PAGE_TEXTS.messages, text) && PAGE_TEXTS.messages[text] !== text)

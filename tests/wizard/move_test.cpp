@@ -440,7 +440,8 @@ TEST(FactoryPassword, IsReplacedByOneOfTheUsersBeforeTheWizardGoesOn)
     person.Keys({"Return"});
     choosePassword(boxedPassword, "move");
     const json choice = wizard.WaitForScreen(
-        "offers the choice of address", [](const json& s) { return Shows(s, "How should the camera get its address?"); },
+        "offers the choice of address",
+        [](const json& s) { return Shows(s, "How should the camera get its address?"); },
         20s);
     EXPECT_TRUE(OnPage(choice, "2_Move.html"));
     person.Keys({"Return"});  // the fixed address proposed

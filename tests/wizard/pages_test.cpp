@@ -97,7 +97,8 @@ inState(() => {
     // field it is about marked as wrong.
     const auto tie = [](const std::string& error, const std::vector<std::pair<std::string, bool>>& fields) {
         json tied = {{"error", error}, {"live", true}, {"shown", true}, {"fields", json::array()}};
-        for (const auto& [id, invalid] : fields) tied["fields"].push_back({{"id", id}, {"describedBy", true}, {"invalid", invalid}});
+        for (const auto& [id, invalid] : fields)
+            tied["fields"].push_back({{"id", id}, {"describedBy", true}, {"invalid", invalid}});
         return json::array({tied});
     };
     EXPECT_EQ(reads[0].at("ties"),

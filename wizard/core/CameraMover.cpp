@@ -200,15 +200,17 @@ PageCall CameraMover::Send(CameraFinder& library, QVFFinderHandle hFinder, int i
     result = {};
     if (library.CommitSettings(hFinder, index, result) != 0) return Moved("not-saved");
     const uint32_t waitMs = LittleEndian32(result.waitTime);
-    const std::string name = PageText(FieldText(info.cameraName, sizeof info.cameraName));
+    std::string name = PageText(FieldText(info.cameraName, sizeof info.cameraName));
+    if (name.empty()) name = _("The camera");
+    const std::string address(FieldText(info.ipAddress, sizeof info.ipAddress));
     {
         std::lock_guard<std::mutex> lock(restartMutex);
-        restartNote = info.dhcpEnabled
-                          ? Sentence(_("{name} was restarting with its new settings: it comes back with an "
-                                       "address from your network's DHCP server."),
-                                     {{"name", name}})
-                          : Sentence(_("{name} was restarting with its new settings: it comes back at {address}."),
-                                     {{"name", name}, {"address", std::string(FieldText(info.ipAddress, sizeof info.ipAddress))}});
+        restartNote = info.dhcpEnabled ? Sentence(_("{name} was restarting with its new settings: it comes back "
+                                                    "with an address from your network's DHCP server."),
+                                                  {{"name", name}})
+                                       : Sentence(_("{name} was restarting with its new settings: it comes back "
+                                                    "at {address}."),
+                                                  {{"name", name}, {"address", address}});
     }
     return Moved("ok", waitMs < kLongestRestartMs ? waitMs : kLongestRestartMs);
 }
