@@ -2,6 +2,7 @@
 lays them: packed, little-endian. Their sizes and offsets are checked on
 import, so a layout that drifts from the header fails at once."""
 import ctypes
+from typing import Any, Dict, Tuple, Type, TypeVar
 
 _c = ctypes
 
@@ -10,7 +11,7 @@ class _Record(_c.LittleEndianStructure):
     _pack_ = 1
 
 
-def _text(n):
+def _text(n: int) -> Any:
     return _c.c_char * n
 
 
@@ -112,7 +113,7 @@ class AdapterInfo(_Record):
 
 
 # The sizes and offsets QVFFinderTypes.h asserts.
-_LAYOUT = {
+_LAYOUT: Dict[Type[ctypes.Structure], Tuple[int, Dict[str, int]]] = {
     CamSettings: (8, {}),
     FinderResult: (12, {"resultValue": 4, "waitTime": 8}),
     CamInfo: (376, {"dhcpEnabled": 8, "ipAddress": 12, "dns2": 76, "flags2": 92, "flags1": 93,
@@ -147,7 +148,10 @@ for _record, (_size, _offsets) in _LAYOUT.items():
 SETTINGS_VERSION = 1
 
 
-def settings(record_type):
+_Settings = TypeVar("_Settings", bound=ctypes.Structure)
+
+
+def settings(record_type: Type[_Settings]) -> _Settings:
     """A record of this type with its settings header filled."""
     record = record_type()
     record.header.version = SETTINGS_VERSION
