@@ -165,7 +165,7 @@ class WirelessCapability:
 
     @classmethod
     def from_record(cls, r: Any) -> "WirelessCapability":
-        return cls(r.capWord0, tuple(r.capBytes), r.capWord1)
+        return cls(r.capWord0, tuple(getattr(r, "capByte%d" % i) for i in range(6)), r.capWord1)
 
 
 @dataclass(frozen=True)
