@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Csv.h"
+
 std::string Printable(const std::string& text)
 {
     std::string shown;
@@ -62,18 +64,10 @@ std::string TextOf(const Json& value)
 
 std::string CsvCell(const Json& value)
 {
-    std::string text = value.is_string() ? value.get<std::string>()
-                       : value.is_null() ? std::string()
-                                         : value.dump();
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
+    // Numbers are numbers to a spreadsheet; only text could run as a formula.
+    if (value.is_string())
+        return CsvText(value.get<std::string>());
+    return value.is_null() ? std::string() : CsvQuoted(value.dump());
 }
 
 void PrintCsvLine(FILE* out, const std::vector<std::string>& cells, bool crlf)

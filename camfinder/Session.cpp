@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -143,9 +144,8 @@ std::vector<Camera> Session::Discovered() const
         // answers come from.
         camera.mac = FormatHardwareAddress(mac.addr);
         camera.name = FieldText(camera.info.cameraName);
-        _QVFAdapterInfo adapter;
-        if (QVFGetCameraAdapter(finder_, index, &adapter) == QVF_OK)
-            camera.adapter = FieldText(adapter.name);
+        if (QVFGetCameraAdapter(finder_, index, &camera.adapterInfo) == QVF_OK)
+            camera.adapter = FieldText(camera.adapterInfo.name);
         cameras.push_back(camera);
     }
     return cameras;
@@ -313,6 +313,13 @@ void Session::Write(const std::string& text) const
 bool Session::ResultsOnTerminal() const
 {
     return isatty(fileno(results_)) == 1;
+}
+
+bool Session::ResultsClosed() const
+{
+    // poll reports these whether asked for or not.
+    pollfd output{fileno(results_), 0, 0};
+    return poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP)) != 0;
 }
 
 std::string LocalTimeText(uint32_t seconds)

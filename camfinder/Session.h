@@ -22,6 +22,7 @@ struct Camera {
     std::string mac;  // "00:00:5e:00:53:01"
     std::string name;
     std::string adapter;  // the host's adapter its answer came in on, "eth0"
+    _QVFAdapterInfo adapterInfo{};  // that adapter as the search saw it; name empty if unknown
     std::string argument;  // as the command line named it
     bool credentialsGiven = false;
     _QVFCamInfo info{};
@@ -81,6 +82,9 @@ public:
     // Writes `text` as it stands to standard output; throws when it cannot.
     void Write(const std::string& text) const;
     bool ResultsOnTerminal() const;
+    // Whether nothing reads standard output any more: the pipe's other end
+    // closed (`camfinder watch | head -1`), or the terminal went away.
+    bool ResultsClosed() const;
     // Throws when standard output cannot take the report.
     void Print(const Report& report, OutputFormat format, bool crlf = false) const;
 

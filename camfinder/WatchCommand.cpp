@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -56,13 +57,16 @@ public:
         const bool table = !json_ && session.ResultsOnTerminal();
         std::map<std::string, Camera> known;
         std::vector<std::string> events;  // the latest, under the table
-        for (int round = 0; !gStop && (rounds_ == 0 || round < rounds_); ++round) {
+        // Nothing may be written for hours while nothing changes, so a
+        // reader that went away is looked for between searches.
+        auto ended = [&] { return gStop || session.ResultsClosed(); };
+        for (int round = 0; !ended() && (rounds_ == 0 || round < rounds_); ++round) {
             if (round > 0)
-                Pause();
-            if (gStop)
+                Pause(ended);
+            if (ended())
                 break;
             session.SearchOnce();
-            if (gStop)
+            if (ended())
                 break;
             std::map<std::string, Camera> now;
             for (const Camera& camera : selection_.Apply(session.Discovered()))
@@ -81,10 +85,10 @@ public:
     }
 
 private:
-    void Pause() const
+    void Pause(const std::function<bool()>& ended) const
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(interval_);
-        while (!gStop && std::chrono::steady_clock::now() < until)
+        while (!ended() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 
