@@ -261,8 +261,12 @@ std::vector<BatchOutcome> BatchWorkers::Run(const std::vector<BatchJob>& jobs,
             for (const auto& [job, since] : inFlight)
                 sofar[job].kind = BatchOutcome::Interrupted;
             progress.Above([&] {
-                if (hooks.stoppedAtOnce)
-                    hooks.stoppedAtOnce(sofar);
+                try {
+                    if (hooks.stoppedAtOnce)
+                        hooks.stoppedAtOnce(sofar);
+                } catch (const std::exception&) {
+                    // Nothing can take the report: the run ends all the same.
+                }
             });
         });
 

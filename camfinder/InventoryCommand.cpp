@@ -18,6 +18,11 @@ const char* const kWireless = "wireless";
 const char* const kStatus = "networkStatus";
 const char* const kSupported = "supportedCommands";
 
+// Reads wait mostly for the end of each camera's list of supported
+// commands, which takes seconds, so more cameras are read at once than a
+// batch of changes works on.
+constexpr int kInventoryWorkers = 32;
+
 void NoteFailure(const std::string& key, const Failure& failure, Json& row, BatchOutcome& outcome)
 {
     row["failed"][key] = failure.what();
@@ -163,6 +168,15 @@ Json Cell(const Json& row, const Column& column)
     return value;
 }
 
+// The JSON text of a row, indented to stand in the document's list.
+std::string RowText(const Json& row)
+{
+    std::string text = "    " + row.dump(2, ' ', false, Json::error_handler_t::replace);
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 5))
+        text.replace(at, 1, "\n    ");
+    return text;
+}
+
 class InventoryCommand : public Command {
 public:
     InventoryCommand()
@@ -178,7 +192,9 @@ public:
         credentials_.Define(command);
         output_.Define(command, true);
         command
-            .add_option("--jobs,-j", jobs_, "cameras read at once (1 to 64; default 8)")
+            .add_option("--jobs,-j", jobs_,
+                        "cameras read at once (1 to 64; default 32: most of a camera's time is "
+                        "spent waiting for the end of its list of supported commands)")
             ->check(CLI::Range(1, 64));
     }
 
@@ -188,15 +204,14 @@ public:
         BatchWorkers workers(jobs_);
         workers.Search(session);
         const std::vector<Camera> searched = session.Discovered();
-        const std::vector<Camera> cameras = selection_.Apply(searched);
         const std::vector<HostAddress> host = HostAddresses();
         std::vector<BatchJob> jobs;
-        for (const Camera& camera : cameras) {
+        for (const Camera& camera : selection_.Apply(searched)) {
             BatchJob job;
             job.camera = camera;
-            job.planValues = CameraRow(camera, ReachOfCamera(camera, searched, host));
-            job.work = [row = job.planValues](WorkerCamera& worker, BatchOutcome& outcome) {
-                outcome.data = row;
+            reaches_.push_back(ReachOfCamera(camera, searched, host));
+            job.work = [reach = reaches_.back()](WorkerCamera& worker, BatchOutcome& outcome) {
+                outcome.data = CameraRow(worker.Named(), reach);
                 ReadEverything(worker, outcome.data, outcome);
             };
             jobs.push_back(std::move(job));
@@ -205,10 +220,10 @@ public:
         spec.doing = "reading the inventory";
         BatchWorkers::Hooks hooks;
         hooks.stoppedAtOnce = [&](const std::vector<BatchOutcome>& sofar) {
-            Print(session, jobs, sofar, workers.Interrupt());
+            Print(session, jobs, std::vector<BatchOutcome>(sofar), workers.Interrupt());
         };
-        const auto outcomes = workers.Run(jobs, spec, credentials, hooks);
-        const ExitStatus status = Print(session, jobs, outcomes, workers.Interrupt());
+        const ExitStatus status =
+            Print(session, jobs, workers.Run(jobs, spec, credentials, hooks), workers.Interrupt());
         if (status != ExitStatus::Ok)
             throw Failure(status, workers.Interrupt().Stopping()
                                       ? "stopped by " + workers.Interrupt().Cause() +
@@ -220,82 +235,92 @@ public:
     }
 
 private:
-    // The rows of every camera, in the order of the selection; returns the
-    // run's status.
-    ExitStatus Print(const Session& session, const std::vector<BatchJob>& jobs,
-                     const std::vector<BatchOutcome>& outcomes, const BatchInterrupt& interrupt)
+    // The row of job `i` as it ended, taken out of its outcome.
+    Json RowOf(const std::vector<BatchJob>& jobs, size_t i, BatchOutcome& outcome) const
     {
+        Json row = outcome.kind == BatchOutcome::Done ? std::move(outcome.data)
+                                                      : CameraRow(jobs[i].camera, reaches_[i]);
+        if (outcome.kind == BatchOutcome::Failed)
+            row["failed"]["all"] = outcome.message;
+        if (outcome.kind == BatchOutcome::NotStarted)
+            row["failed"]["all"] = "not read: the run was stopped first";
+        if (outcome.kind == BatchOutcome::Interrupted)
+            row["failed"]["all"] = "not read in full: the run was stopped at once";
+        return row;
+    }
+
+    // The row of every camera, in the order of the selection, each written
+    // as it is made, so that a site's rows are never all held twice.
+    // Returns the run's status.
+    ExitStatus Print(const Session& session, const std::vector<BatchJob>& jobs,
+                     std::vector<BatchOutcome> outcomes, const BatchInterrupt& interrupt)
+    {
+        const OutputFormat format = output_.Format();
+        const std::vector<Column> columns = CsvColumns();
         ExitStatus status = ExitStatus::Ok;
         incomplete_ = 0;
-        Json rows = Json::array();
+        Report table;
+        table.SetTable("cameras", {{"index", "Index"},
+                                   {"name", "Name"},
+                                   {"model", "Model"},
+                                   {"hardwareAddress", "Hardware address"},
+                                   {"address", "Address"},
+                                   {"reach", "Reach"},
+                                   {"clock", "Clock"},
+                                   {"failed", "Not read"}});
+        if (format == OutputFormat::Json)
+            session.Write("{\n  \"cameras\": [");
+        if (format == OutputFormat::Csv) {
+            std::vector<Json> header;
+            for (const Column& column : columns)
+                header.push_back(column.name);
+            session.Write(CsvLine(header, output_.crlf));
+        }
         for (size_t i = 0; i < jobs.size(); ++i) {
-            const BatchOutcome& outcome = outcomes[i];
-            Json row = outcome.kind == BatchOutcome::Done ? outcome.data : jobs[i].planValues;
-            if (outcome.kind == BatchOutcome::Failed)
-                row["failed"]["all"] = outcome.message;
-            if (outcome.kind == BatchOutcome::NotStarted)
-                row["failed"]["all"] = "not read: the run was stopped first";
-            if (outcome.kind == BatchOutcome::Interrupted)
-                row["failed"]["all"] = "not read in full: the run was stopped at once";
+            const Json row = RowOf(jobs, i, outcomes[i]);
             if (!row["failed"].empty()) {
                 ++incomplete_;
                 if (status == ExitStatus::Ok)
-                    status = outcome.kind == BatchOutcome::Done || outcome.kind == BatchOutcome::Failed
-                                 ? outcome.status
+                    status = outcomes[i].kind == BatchOutcome::Done ||
+                                     outcomes[i].kind == BatchOutcome::Failed
+                                 ? outcomes[i].status
                                  : ExitStatus::Interrupted;
             }
-            rows.push_back(std::move(row));
-        }
-        if (interrupt.Stopping())
-            status = ExitStatus::Interrupted;
-
-        Report report;
-        const OutputFormat format = output_.Format();
-        if (format == OutputFormat::Json) {
-            report.AddData("cameras", std::move(rows));
-            report.AddData("incomplete", incomplete_);
-            report.AddData("interrupted", interrupt.Stopping());
-        } else if (format == OutputFormat::Csv) {
-            const std::vector<Column> columns = CsvColumns();
-            std::vector<ReportColumn> header;
-            for (const Column& column : columns)
-                header.push_back({column.name, column.name});
-            report.SetTable("cameras", header);
-            for (const Json& row : rows) {
+            if (format == OutputFormat::Json) {
+                session.Write((i == 0 ? "\n" : ",\n") + RowText(row));
+            } else if (format == OutputFormat::Csv) {
                 std::vector<Json> cells;
                 for (const Column& column : columns)
                     cells.push_back(Cell(row, column));
-                report.AddRow(std::move(cells));
-            }
-        } else {
-            report.SetTable("cameras", {{"index", "Index"},
-                                        {"name", "Name"},
-                                        {"model", "Model"},
-                                        {"hardwareAddress", "Hardware address"},
-                                        {"address", "Address"},
-                                        {"reach", "Reach"},
-                                        {"clock", "Clock"},
-                                        {"failed", "Not read"}});
-            for (const Json& row : rows) {
+                session.Write(CsvLine(cells, output_.crlf));
+            } else {
                 std::string failed;
                 for (const auto& [key, why] : row["failed"].items())
                     failed += (failed.empty() ? "" : ", ") + key;
                 const Json clock = row.contains(kDatetime) && row[kDatetime].is_object()
                                        ? row[kDatetime]["clock"]
                                        : Json(nullptr);
-                report.AddRow({row["index"], row["name"], row["model"], row["hardwareAddress"],
-                               row["address"], row["reach"], clock,
-                               failed.empty() ? Json(nullptr) : Json(failed)});
+                table.AddRow({row["index"], row["name"], row["model"], row["hardwareAddress"],
+                              row["address"], row["reach"], clock,
+                              failed.empty() ? Json(nullptr) : Json(failed)});
             }
         }
-        session.Print(report, format, output_.crlf);
+        if (interrupt.Stopping())
+            status = ExitStatus::Interrupted;
+        if (format == OutputFormat::Json)
+            session.Write(std::string(jobs.empty() ? "" : "\n  ") + "],\n  \"incomplete\": " +
+                          std::to_string(incomplete_) + ",\n  \"interrupted\": " +
+                          (interrupt.Stopping() ? "true" : "false") + "\n}\n");
+        if (format == OutputFormat::Text)
+            session.Print(table, format);
         return status;
     }
 
     BatchSelection selection_;
     CredentialOptions credentials_;
     OutputOptions output_;
-    int jobs_ = BatchOptions::kDefaultWorkers;
+    int jobs_ = kInventoryWorkers;
+    std::vector<std::string> reaches_;  // each job's camera's, as the search found it
     size_t incomplete_ = 0;
 };
 

@@ -62,6 +62,13 @@ std::string TextOf(const Json& value)
     return value.dump();
 }
 
+void PrintCsvLine(FILE* out, const std::vector<Json>& cells, bool crlf)
+{
+    std::fputs(CsvLine(cells, crlf).c_str(), out);
+}
+
+}  // namespace
+
 std::string CsvCell(const Json& value)
 {
     // Numbers are numbers to a spreadsheet; only text could run as a formula.
@@ -70,16 +77,13 @@ std::string CsvCell(const Json& value)
     return value.is_null() ? std::string() : CsvQuoted(value.dump());
 }
 
-void PrintCsvLine(FILE* out, const std::vector<std::string>& cells, bool crlf)
+std::string CsvLine(const std::vector<Json>& cells, bool crlf)
 {
     std::string line;
     for (size_t i = 0; i < cells.size(); ++i)
-        line += (i ? "," : "") + cells[i];
-    line += crlf ? "\r\n" : "\n";  // LF unless asked for RFC 4180's own line end
-    std::fputs(line.c_str(), out);
+        line += (i ? "," : "") + CsvCell(cells[i]);
+    return line + (crlf ? "\r\n" : "\n");  // LF unless asked for RFC 4180's own line end
 }
-
-}  // namespace
 
 void Report::Add(std::string key, std::string label, Json value)
 {
@@ -205,19 +209,15 @@ void Report::PrintJson(FILE* out) const
 void Report::PrintCsv(FILE* out, bool crlf) const
 {
     if (!columns_.empty()) {
-        std::vector<std::string> header;
+        std::vector<Json> header;
         for (const ReportColumn& column : columns_)
-            header.push_back(CsvCell(column.key));
+            header.push_back(column.key);
         PrintCsvLine(out, header, crlf);
-        for (const auto& row : rows_) {
-            std::vector<std::string> cells;
-            for (const Json& cell : row)
-                cells.push_back(CsvCell(cell));
-            PrintCsvLine(out, cells, crlf);
-        }
+        for (const auto& row : rows_)
+            PrintCsvLine(out, row, crlf);
         return;
     }
     PrintCsvLine(out, {"field", "value"}, crlf);
     for (const ReportField& field : fields_)
-        PrintCsvLine(out, {CsvCell(field.key), CsvCell(field.value)}, crlf);
+        PrintCsvLine(out, {field.key, field.value}, crlf);
 }
