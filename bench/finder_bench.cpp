@@ -108,7 +108,7 @@ json ReceiveBufferFigures()
     bench::BareUdpSocket probe(CLANDAPMgr::kDiscoveryReceiveBuffer);
     CBCModule module;
     module.Create(nullptr, 0, 0);
-    module.SpreadReceiveBuffer(CLANDAPMgr::kDiscoveryReceiveBuffer);
+    module.SpreadReceiveBuffer(CLANDAPMgr::kDiscoveryReceiveBuffer, CLANDAPMgr::kBroadcastKeyAt);
     return {{"requested_bytes", CLANDAPMgr::kDiscoveryReceiveBuffer},
             {"granted_bytes", probe.receiveBufferBytes()},
             {"privileged", probe.forcedBuffer()},
@@ -128,6 +128,20 @@ json MemoryFigures(long hwmEmptyKb, long heapEmpty, long cameras)
             {"camera_object_bytes", sizeof(CLANDAPObj)}};
 }
 
+// The answers the library said it lost, line by line, while the lines go
+// on to standard output as usual.
+struct LostLines {
+    unsigned long long said = 0;
+
+    static void Take(const char* line, void* self)
+    {
+        unsigned long long count = 0;
+        if (std::sscanf(line, "Search lost %llu answers", &count) == 1)
+            static_cast<LostLines*>(self)->said += count;
+        std::printf("%s\n", line);
+    }
+};
+
 // QVFFinderSearch's own path (the manager's Refresh with the finder's
 // search time), or QVFFinderSearchAdapters' (RefreshAdapters), with a
 // callback added that only notes the time.
@@ -140,6 +154,15 @@ json MeasureDiscovery(long expect, bool adapters)
     QVFFinderHandle finder = QVFCreateFinder();
     CLANDAPMgr& manager = finder->Manager();
     FoundLog log;
+    LostLines lost;
+    QVFSetLogHandler(&LostLines::Take, &lost);
+    int requests = 0;
+    manager.SetSearchProgress(
+        [](int /*listed*/, int request, void* counted) {
+            int& most = *static_cast<int*>(counted);
+            most = std::max(most, request);
+        },
+        &requests);
     int64_t start = bench::MonotonicNs();
     int64_t cpuStart = bench::ThreadCpuNs();
     if (adapters)
@@ -159,6 +182,9 @@ json MeasureDiscovery(long expect, bool adapters)
         {"adapters", adapters},
         {"adapters_searched", searched},
         {"found", found},
+        {"requests", requests},
+        {"lost_answers", manager.LostAnswers()},
+        {"lost_answers_said", lost.said},
         {"request_to_last_reply_ms", log.count ? (log.lastNs - start) / kNsPerMs : 0.0},
         {"search_ms", (end - start) / kNsPerMs},
         {"end_after_last_reply_ms", log.count ? (end - log.lastNs) / kNsPerMs : 0.0},
@@ -169,6 +195,7 @@ json MeasureDiscovery(long expect, bool adapters)
         {"memory", MemoryFigures(hwmEmpty, heapEmpty, found)},
     };
     QVFDestroyFinder(finder);
+    QVFSetLogHandler(nullptr, nullptr);
     return result;
 }
 

@@ -34,7 +34,17 @@ LOSS_GOALS = [  # series, cameras
     ("stock-paced", 4000),
     ("stock", 1000),
     ("raised", 10000),
+    ("broadcast", 1000),
+    ("broadcast", 4000),
+    ("broadcast-paced", 1000),
+    ("broadcast-paced", 4000),
+    ("mixed", 1000),
+    ("mixed", 4000),
+    ("raised-site", 20000),
 ]
+# A search whose answers all come to the host: the Udp InErrors it may add.
+IN_ERRORS_GOAL = 3
+IN_ERRORS_SERIES = ("stock", "stock-paced", "raised")
 LOSS_REPORTED = [("stock", 4000)]
 LOOKUP_GOAL_NS = 1000
 LOOKUP_LINEAR_FACTOR = 2.0
@@ -95,6 +105,7 @@ def summarise_bursts(runs, count_key):
                 kernel(r, "sent_by_cameras") - kernel(r, "delivered_to_finder")
                 - kernel(r, "finder_rcvbuf_drops") for r in reps),
             "requests_max": max(kernel(r, "sent_by_finder") for r in reps),
+            "in_errors_max": max(kernel(r, "finder_in_errors") for r in reps),
             "last_reply_ms": spread(r["request_to_last_reply_ms"] for r in reps),
             "cpu_us_per_reply": spread(r["cpu_us_per_reply"] for r in reps),
             "rate": spread(r["replies_per_cpu_second"] for r in reps),
@@ -106,6 +117,12 @@ def summarise_bursts(runs, count_key):
             out[n]["adapters_searched"] = max(r.get("adapters_searched", 0) for r in reps)
             out[n]["kb_per_camera_max"] = max(r["memory"]["kb_per_camera"] for r in reps)
             out[n]["receive_buffer"] = reps[0]["receive_buffer"]
+        if "lost_answers_said" in reps[0]:
+            # What the finder said it lost against what the kernel counted.
+            out[n]["lost_said_max"] = max(r["lost_answers_said"] for r in reps)
+            out[n]["lost_said_right"] = sum(
+                1 for r in reps if r["lost_answers_said"] == kernel(r, "finder_rcvbuf_drops"))
+            out[n]["discovery_requests_max"] = max(r.get("requests", 1) for r in reps)
     return out
 
 
@@ -390,10 +407,59 @@ def peer_goals(results):
     return out
 
 
+def finder_bursts(results):
+    """(series, cameras, burst) of every burst the finder searched."""
+    return [(name, n, d) for name, s in results["series"].items() for n, d in s["discovery"].items()]
+
+
+def in_errors_goal(results):
+    goal = f"at most {IN_ERRORS_GOAL} InErrors per search whose answers come to the host"
+    runs = [(name, n, d) for name, n, d in finder_bursts(results)
+            if name in IN_ERRORS_SERIES and d["drops_max"] == 0 and "in_errors_max" in d]
+    if not runs:
+        return ("Udp InErrors of searches that lost nothing: not run", goal, "not run")
+    worst = max(d["in_errors_max"] for _, _, d in runs)
+    figure = (f"Udp InErrors of the searches that lost nothing, answers to the host "
+              f"({len(runs)} sizes of {', '.join(sorted({name for name, _, _ in runs}))}): "
+              f"{worst} at most")
+    return (figure, goal, judged(worst <= IN_ERRORS_GOAL))
+
+
+def broadcast_errors_line(results):
+    """What answers by broadcast cost the host's error counter: reported."""
+    rows = [(name, n, d) for name, n, d in finder_bursts(results)
+            if results["series"][name]["conditions"].get("reply") == "broadcast"
+            and "in_errors_max" in d]
+    goal = "(reported, no goal: each copy a socket of the group refuses counts)"
+    if not rows:
+        return ("Udp InErrors of searches answered by broadcast: not run", goal, "not run")
+    each = "; ".join(f"{n} cameras ({results['series'][name]['conditions']['title']}): "
+                     f"{d['in_errors_max']} at most, {d['in_errors_max'] / n:.1f} per answer, "
+                     f"{plural(d['receive_buffer'].get('sockets', 1), 'socket')}"
+                     for name, n, d in rows)
+    return (f"Udp InErrors of searches answered by broadcast: {each}", goal, "reported")
+
+
+def lost_count_goal(results):
+    goal = "the answers the finder says it lost are the kernel's RcvbufErrors, in every run"
+    runs = [d for _, _, d in finder_bursts(results) if "lost_said_right" in d]
+    if not runs:
+        return ("lost answers as the finder counts them: not run", goal, "not run")
+    reps = sum(d["found"]["reps"] for d in runs)
+    right = sum(d["lost_said_right"] for d in runs)
+    lossy = sum(1 for d in runs if d["drops_max"] > 0)
+    figure = (f"lost answers as the finder counts them: equal to the kernel's count in {right} of "
+              f"{reps} runs ({lossy} of {len(runs)} bursts lost answers in some run)")
+    return (figure, goal, judged(right == reps))
+
+
 def goals(results):
     """(figure, goal, status) for each goal, from the figures measured."""
     out = [loss_goal(results, s, n) for s, n in LOSS_GOALS]
     out += [loss_goal(results, s, n, reported=True) for s, n in LOSS_REPORTED]
+    out.append(in_errors_goal(results))
+    out.append(broadcast_errors_line(results))
+    out.append(lost_count_goal(results))
     out += lookup_goals(results)
     out.append(memory_goal(results))
     out.append(first_goal(results))
@@ -463,12 +529,15 @@ def burst_table(results, series):
     for n, d in s["discovery"].items():
         b = get(s["drain"], n)
         rows.append([n, d["camera_hosts"], fmt_found(d["found"], n), d["drops_max"],
+                     d.get("lost_said_max", "-"), d.get("discovery_requests_max", "-"),
+                     d.get("in_errors_max", "-"),
                      d["lost_on_the_way_max"], fmt_spread(d["last_reply_ms"]),
                      fmt_spread(d["cpu_us_per_reply"], 2),
                      fmt_found(b["found"], n) if b else "-", b["drops_max"] if b else "-",
                      fmt_spread(b["cpu_us_per_reply"], 2) if b else "-",
                      fmt_spread(d.get("rate_ratio"), 2), f"{d['kb_per_camera_max']:.2f}"])
     return table(["cameras", "camera hosts", "finder found (worst, complete runs)", "socket drops",
+                  "lost as the finder said", "requests", "InErrors",
                   "lost before the socket", "request to last reply, ms", "finder CPU per reply, us",
                   "bare loop received", "bare drops", "bare CPU per reply, us", "finder / bare rate",
                   "KB per camera"], rows)
@@ -581,10 +650,11 @@ def summary_table(results):
             b = get(s["drain"], n)
             rows.append([s["conditions"]["title"], n, fmt_found(d["found"], n),
                          fmt_found(b["found"], n) if b else "-", d["drops_max"],
+                         d.get("in_errors_max", "-"),
                          fmt_spread(d["last_reply_ms"]), fmt_spread(d["cpu_us_per_reply"], 2),
                          fmt_spread(b["cpu_us_per_reply"], 2) if b else "-"])
     return table(["series", "cameras", "finder found (worst, complete runs)", "bare loop received",
-                  "finder socket drops", "request to last reply, ms", "finder CPU per reply, us",
+                  "finder socket drops", "finder InErrors", "request to last reply, ms", "finder CPU per reply, us",
                   "bare CPU per reply, us"], rows)
 
 

@@ -1,3 +1,4 @@
+// Decoding the Base64 credentials of a request.
 #include "Base64.h"
 
 namespace camsim {

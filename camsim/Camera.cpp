@@ -1,3 +1,5 @@
+// A camera's configured reply rules, layered from its faults to the
+// entries of its commands, and its fixed answers.
 #include "Camera.h"
 
 namespace camsim {

@@ -1,3 +1,5 @@
+// The table of built-in command handlers, and the answers every family
+// shares: device information, supported commands, action replies.
 #include "CommandHandlers.h"
 
 #include "BuiltInCommands.h"

@@ -1,3 +1,5 @@
+// Reading the JSON configuration into cameras: defaults, listed cameras and
+// generated groups, with errors that name the entry and field.
 #include "ConfigLoader.h"
 
 #include <arpa/inet.h>
@@ -96,92 +98,128 @@ void readWaitMs(const json& value, const std::string& where, FixedAnswers& answe
     }
 }
 
+// What a camera is before its configuration says otherwise.
+Camera defaultCamera()
+{
+    Camera camera;
+    camera.model = "CamSim";
+    camera.factorySettings.name = "Camera";
+    camera.factorySettings.ip = parseIPv4("198.51.100.1");
+    camera.factorySettings.mask = parseIPv4("255.255.255.0");
+    camera.factorySettings.user = "admin";
+    camera.supported = {0xA1, 0xA5};
+    return camera;
+}
+
+// The fields that say which camera it is and what it reports of itself.
+bool readIdentity(Camera& camera, const std::string& key, const json& value, const std::string& at)
+{
+    if (key == "mac") {
+        try {
+            camera.mac = parseMac(text(value, 32, at));
+        } catch (const ConfigError& e) {
+            fail(at, e.what());
+        }
+    } else if (key == "model") camera.model = text(value, 32, at);
+    else if (key == "flags1") camera.flags1 = unsignedOf<uint8_t>(value, at);
+    else if (key == "flags2") camera.flags2 = unsignedOf<uint8_t>(value, at);
+    else if (key == "identText1") camera.identText1 = text(value, 64, at);
+    else if (key == "identText2") camera.identText2 = text(value, 64, at);
+    else if (key == "identText3") camera.identText3 = text(value, 32, at);
+    else if (key == "identWord") camera.identWord = unsignedOf<uint16_t>(value, at);
+    else if (key == "identValue") camera.identValue = unsignedOf<uint32_t>(value, at);
+    else if (key == "replyByBroadcast") camera.replyByBroadcast = boolean(value, at);
+    else if (key == "supported") {
+        if (!value.is_array()) fail(at, "expected a list of command codes");
+        camera.supported.clear();
+        for (size_t i = 0; i < value.size(); ++i)
+            camera.supported.push_back(unsignedOf<uint16_t>(value[i], at + "[" + std::to_string(i) + "]"));
+    } else return false;
+    return true;
+}
+
+// The factory settings: what commands change and 0xAB brings back.
+bool readSettings(CameraSettings& settings, const std::string& key, const json& value,
+                  const std::string& at)
+{
+    if (key == "name") settings.name = text(value, 64, at);
+    else if (key == "nameHex") settings.name = bytesFromHex(value, 64, at);
+    else if (key == "ip") settings.ip = address(value, at);
+    else if (key == "mask") settings.mask = address(value, at);
+    else if (key == "gateway") settings.gateway = address(value, at);
+    else if (key == "dns1") settings.dns1 = address(value, at);
+    else if (key == "dns2") settings.dns2 = address(value, at);
+    else if (key == "webPort") settings.webPort = unsignedOf<uint16_t>(value, at);
+    else if (key == "dhcp") settings.dhcp = boolean(value, at);
+    else if (key == "clock") {
+        const std::string clock = text(value, 16, at);
+        settings.clock = clock == "now" ? std::nullopt : std::optional<std::string>(clock);
+    } else if (key == "clockWord") settings.clockWord = unsignedOf<uint16_t>(value, at);
+    else if (key == "clockByte") settings.clockByte = unsignedOf<uint8_t>(value, at);
+    else if (key == "clockByte2") settings.clockByte2 = unsignedOf<uint8_t>(value, at);
+    else if (key == "clockText2") settings.clockText2 = text(value, 64, at);
+    else if (key == "user") settings.user = text(value, 1024, at);
+    else if (key == "password") settings.password = text(value, 1024, at);
+    else if (key == "advNetwork")
+        settings.advNetwork = std::make_shared<const _LANDAPAdvNetworkSettings>(advNetworkFromJson(value, at));
+    else if (key == "wireless")
+        settings.wireless = std::make_shared<const _LANDAPWirelessSettings>(wirelessFromJson(value, at));
+    else if (key == "simpleWireless")
+        settings.simpleWireless =
+            std::make_shared<const _LANDAPSimpleWireless>(simpleWirelessFromJson(value, at));
+    else if (key == "tilvoEnabled") settings.tilvoEnabled = unsignedOf<uint8_t>(value, at);
+    else return false;
+    return true;
+}
+
+// What the camera answers that no command changes.
+bool readAnswers(FixedAnswers& answers, const std::string& key, const json& value,
+                 const std::string& at)
+{
+    if (key == "clockRuns") answers.clockRuns = boolean(value, at);
+    else if (key == "authErrorCode") answers.authErrorCode = static_cast<uint16_t>(integer(value, 1, 65535, at));
+    else if (key == "lockAfter") answers.lockAfter = unsignedOf<uint32_t>(value, at);
+    else if (key == "resultValue") answers.resultValue = unsignedOf<uint32_t>(value, at);
+    else if (key == "waitMs") readWaitMs(value, at, answers);
+    else if (key == "ddnsProviders") answers.ddnsProviders = text(value, 200, at);
+    else if (key == "providerListLength") answers.providerListLength = unsignedOf<uint8_t>(value, at);
+    else if (key == "wirelessCapability") answers.wirelessCapability = capabilityFromJson(value, at);
+    else if (key == "stations") answers.stations = stationsFromJson(value, at);
+    else if (key == "associatedStatus") answers.associatedStatus = associatedStatusFromJson(value, at);
+    else if (key == "networkStatus") answers.networkStatus = networkStatusFromJson(value, at);
+    else if (key == "tilvoUrl") answers.tilvoUrl = text(value, 64, at);
+    else if (key == "tilvoProcState") answers.tilvoProcState = procStateFromJson(value, at);
+    else return false;
+    return true;
+}
+
+// How it misbehaves, and its configured answers to single commands.
+bool readRules(Camera& camera, const std::string& key, const json& value, const std::string& at)
+{
+    if (key == "faults") camera.faults = parseLayer(value, at);
+    else if (key == "commands") {
+        requireObject(value, at);
+        for (const auto& [code, entry] : value.items()) {
+            const std::string entryAt = at + "." + code;
+            camera.commands[unsignedOf<uint16_t>(json(code), entryAt)] = parseLayer(entry, entryAt);
+        }
+    } else return false;
+    return true;
+}
+
 Camera parseCamera(const json& fields, const std::string& where, bool needMac)
 {
     requireObject(fields, where);
-    Camera camera;
-    CameraSettings& settings = camera.factorySettings;
-    auto answers = std::make_shared<FixedAnswers>();
-    camera.model = "CamSim";
-    settings.name = "Camera";
-    settings.ip = parseIPv4("198.51.100.1");
-    settings.mask = parseIPv4("255.255.255.0");
-    settings.user = "admin";
-    camera.supported = {0xA1, 0xA5};
-
     if (needMac && !fields.contains("mac")) fail(where, "a camera needs a \"mac\"");
     if (fields.contains("name") && fields.contains("nameHex"))
         fail(where + ".nameHex", "a camera takes \"name\" or \"nameHex\", not both");
-    for (const auto& [key, value] : fields.items()) {
-        const std::string at = where + "." + key;
-        if (key == "mac") {
-            try {
-                camera.mac = parseMac(text(value, 32, at));
-            } catch (const ConfigError& e) {
-                fail(at, e.what());
-            }
-        } else if (key == "model") camera.model = text(value, 32, at);
-        else if (key == "name") settings.name = text(value, 64, at);
-        else if (key == "nameHex") settings.name = bytesFromHex(value, 64, at);
-        else if (key == "ip") settings.ip = address(value, at);
-        else if (key == "mask") settings.mask = address(value, at);
-        else if (key == "gateway") settings.gateway = address(value, at);
-        else if (key == "dns1") settings.dns1 = address(value, at);
-        else if (key == "dns2") settings.dns2 = address(value, at);
-        else if (key == "webPort") settings.webPort = unsignedOf<uint16_t>(value, at);
-        else if (key == "flags1") camera.flags1 = unsignedOf<uint8_t>(value, at);
-        else if (key == "flags2") camera.flags2 = unsignedOf<uint8_t>(value, at);
-        else if (key == "dhcp") settings.dhcp = boolean(value, at);
-        else if (key == "clock") {
-            const std::string clock = text(value, 16, at);
-            settings.clock = clock == "now" ? std::nullopt : std::optional<std::string>(clock);
-        } else if (key == "clockRuns") answers->clockRuns = boolean(value, at);
-        else if (key == "identText1") camera.identText1 = text(value, 64, at);
-        else if (key == "identText2") camera.identText2 = text(value, 64, at);
-        else if (key == "identText3") camera.identText3 = text(value, 32, at);
-        else if (key == "identWord") camera.identWord = unsignedOf<uint16_t>(value, at);
-        else if (key == "identValue") camera.identValue = unsignedOf<uint32_t>(value, at);
-        else if (key == "clockWord") settings.clockWord = unsignedOf<uint16_t>(value, at);
-        else if (key == "clockByte") settings.clockByte = unsignedOf<uint8_t>(value, at);
-        else if (key == "clockByte2") settings.clockByte2 = unsignedOf<uint8_t>(value, at);
-        else if (key == "clockText2") settings.clockText2 = text(value, 64, at);
-        else if (key == "user") settings.user = text(value, 1024, at);
-        else if (key == "password") settings.password = text(value, 1024, at);
-        else if (key == "authErrorCode") answers->authErrorCode = static_cast<uint16_t>(integer(value, 1, 65535, at));
-        else if (key == "lockAfter") answers->lockAfter = unsignedOf<uint32_t>(value, at);
-        else if (key == "resultValue") answers->resultValue = unsignedOf<uint32_t>(value, at);
-        else if (key == "waitMs") readWaitMs(value, at, *answers);
-        else if (key == "advNetwork")
-            settings.advNetwork = std::make_shared<const _LANDAPAdvNetworkSettings>(advNetworkFromJson(value, at));
-        else if (key == "ddnsProviders") answers->ddnsProviders = text(value, 200, at);
-        else if (key == "providerListLength") answers->providerListLength = unsignedOf<uint8_t>(value, at);
-        else if (key == "wireless")
-            settings.wireless = std::make_shared<const _LANDAPWirelessSettings>(wirelessFromJson(value, at));
-        else if (key == "simpleWireless")
-            settings.simpleWireless =
-                std::make_shared<const _LANDAPSimpleWireless>(simpleWirelessFromJson(value, at));
-        else if (key == "wirelessCapability") answers->wirelessCapability = capabilityFromJson(value, at);
-        else if (key == "stations") answers->stations = stationsFromJson(value, at);
-        else if (key == "associatedStatus") answers->associatedStatus = associatedStatusFromJson(value, at);
-        else if (key == "networkStatus") answers->networkStatus = networkStatusFromJson(value, at);
-        else if (key == "tilvoUrl") answers->tilvoUrl = text(value, 64, at);
-        else if (key == "tilvoEnabled") settings.tilvoEnabled = unsignedOf<uint8_t>(value, at);
-        else if (key == "tilvoProcState") answers->tilvoProcState = procStateFromJson(value, at);
-        else if (key == "replyByBroadcast") camera.replyByBroadcast = boolean(value, at);
-        else if (key == "supported") {
-            if (!value.is_array()) fail(at, "expected a list of command codes");
-            camera.supported.clear();
-            for (size_t i = 0; i < value.size(); ++i)
-                camera.supported.push_back(unsignedOf<uint16_t>(value[i], at + "[" + std::to_string(i) + "]"));
-        } else if (key == "faults") camera.faults = parseLayer(value, at);
-        else if (key == "commands") {
-            requireObject(value, at);
-            for (const auto& [code, entry] : value.items()) {
-                const std::string entryAt = at + "." + code;
-                camera.commands[unsignedOf<uint16_t>(json(code), entryAt)] = parseLayer(entry, entryAt);
-            }
-        } else fail(at, "unknown field");
-    }
+    Camera camera = defaultCamera();
+    auto answers = std::make_shared<FixedAnswers>();
+    readFields(fields, where, [&](const std::string& key, const json& value, const std::string& at) {
+        return readIdentity(camera, key, value, at) ||
+               readSettings(camera.factorySettings, key, value, at) ||
+               readAnswers(*answers, key, value, at) || readRules(camera, key, value, at);
+    });
     camera.answers = std::move(answers);
     return camera;
 }

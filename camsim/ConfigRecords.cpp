@@ -1,3 +1,5 @@
+// The configuration's objects for the records cameras store or report
+// (advanced network, wireless, stations, network status, ...).
 #include "ConfigRecords.h"
 
 #include "ConfigValues.h"

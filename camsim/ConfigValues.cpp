@@ -1,3 +1,5 @@
+// Single values of the JSON configuration (numbers, flags, texts,
+// addresses), with errors that name where they are.
 #include "ConfigValues.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Writing the log of datagrams, one flushed line each.
 #include "DatagramLog.h"
 
 #include <arpa/inet.h>

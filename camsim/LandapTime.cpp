@@ -1,3 +1,4 @@
+// The camera clock as LANDAP time text.
 #include "LandapTime.h"
 
 #include <cctype>

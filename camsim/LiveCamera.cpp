@@ -1,3 +1,4 @@
+// A camera as it is now: what its commands changed over its configuration.
 #include "LiveCamera.h"
 
 #include <algorithm>

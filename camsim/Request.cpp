@@ -1,3 +1,4 @@
+// Reading a LANDAP request as a camera sees it.
 #include "Request.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Which cameras answer a request, with which bytes, after their faults.
 #include "Responder.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The camera host's sockets and event loop: requests in, replies out.
 #include "Server.h"
 
 #include <arpa/inet.h>

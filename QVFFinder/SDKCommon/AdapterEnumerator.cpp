@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "BCCommon.h"
 #include "Diagnostics.h"
 
 namespace {
@@ -48,9 +49,10 @@ std::vector<std::pair<std::string, uint32_t>> DefaultGateways()
 
 }  // namespace
 
-SubnetAddresses::SubnetAddresses(uint32_t own, uint32_t mask, uint32_t gateway)
-    : own_(own), network_(own & mask), broadcast_(own | ~mask), gateway_(gateway), next_(own),
-      done_(broadcast_ - network_ < 2)  // a /31 or /32 holds no address to give
+SubnetAddresses::SubnetAddresses(uint32_t own, uint32_t mask,
+                                 const std::vector<uint32_t>& passedOver)
+    : own_(own), network_(own & mask), broadcast_(own | ~mask), passedOver_(passedOver),
+      next_(own), done_(broadcast_ - network_ < 2)  // a /31 or /32 holds no address to give
 {
 }
 
@@ -62,12 +64,86 @@ bool SubnetAddresses::Next(uint32_t* address)
             done_ = true;  // round the whole subnet
             break;
         }
-        if (next_ != network_ && next_ != broadcast_ && next_ != gateway_) {
+        if (next_ != network_ && next_ != broadcast_ &&
+            std::find(passedOver_.begin(), passedOver_.end(), next_) == passedOver_.end()) {
             *address = next_;
             return true;
         }
     }
     return false;
+}
+
+std::string SubnetAddresses::Text() const
+{
+    int prefix = 32;
+    for (uint32_t hostBits = broadcast_ - network_; hostBits != 0; hostBits >>= 1)
+        --prefix;
+    return std::string(inet_ltoa(htonl(network_))) + "/" + std::to_string(prefix);
+}
+
+const AdapterAddress* ADAPTER_INFO::AddressFacing(uint32_t other) const
+{
+    const AdapterAddress* facing = nullptr;
+    for (const AdapterAddress& own : addresses)
+        if ((own.address & own.mask) == (other & own.mask) &&
+            (!facing || ntohl(own.mask) > ntohl(facing->mask)))
+            facing = &own;
+    if (!facing && !addresses.empty())
+        facing = &addresses.front();
+    return facing;
+}
+
+std::string AdapterState::Describe(const std::string& knownAs) const
+{
+    if (name.empty())
+        return knownAs.empty() ? "the adapter (interface " + std::to_string(ifIndex) + ") is gone"
+                               : "adapter " + knownAs + " is gone";
+    const std::string adapter = "adapter " + name;
+    if (!up)
+        return adapter + " is down";
+    if (!carrier)
+        return adapter + " has no carrier";
+    if (!ipv4)
+        return adapter + " has no IPv4 address";
+    if (!arp)
+        return adapter + " does not ask its link who holds an address (no ARP)";
+    return adapter + " is up";
+}
+
+AdapterState CurrentAdapterState(unsigned ifIndex)
+{
+    AdapterState state;
+    state.ifIndex = ifIndex;
+    char name[IF_NAMESIZE] = {};
+    if (ifIndex == 0 || !if_indextoname(ifIndex, name))
+        return state;
+    state.name = name;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return state;
+    for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_name || state.name != entry->ifa_name)
+            continue;
+        state.up = entry->ifa_flags & IFF_UP;
+        state.carrier = entry->ifa_flags & IFF_RUNNING;
+        state.arp = !(entry->ifa_flags & IFF_NOARP);
+        state.ipv4 = state.ipv4 || (entry->ifa_addr && entry->ifa_addr->sa_family == AF_INET);
+    }
+    freeifaddrs(list);
+    return state;
+}
+
+std::vector<uint32_t> HostAddresses()
+{
+    std::vector<uint32_t> addresses;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return addresses;
+    for (ifaddrs* entry = list; entry; entry = entry->ifa_next)
+        if (entry->ifa_addr && entry->ifa_addr->sa_family == AF_INET)
+            addresses.push_back(reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr);
+    freeifaddrs(list);
+    return addresses;
 }
 
 CAdapterEnumerator::CAdapterEnumerator() {}
@@ -134,12 +210,18 @@ void CAdapterEnumerator::Refresh()
             if (!adapter)
                 adapter = Append(entry->ifa_name);
             adapter->flags = entry->ifa_flags;
-            FillINetDataToInfo(reinterpret_cast<sockaddr_in*>(entry->ifa_addr), adapter->localIP,
-                               kFieldSize);
-            FillINetDataToInfo(reinterpret_cast<sockaddr_in*>(entry->ifa_netmask),
-                               adapter->netMask, kFieldSize);
-            FillINetDataToInfo(reinterpret_cast<sockaddr_in*>(entry->ifa_broadaddr),
-                               adapter->broadcastAddr, kFieldSize);
+            const sockaddr_in* address = reinterpret_cast<sockaddr_in*>(entry->ifa_addr);
+            const sockaddr_in* mask = reinterpret_cast<sockaddr_in*>(entry->ifa_netmask);
+            // The first address is the one the system sends from; the
+            // others are held beside it.
+            if (adapter->addresses.empty()) {
+                FillINetDataToInfo(const_cast<sockaddr_in*>(address), adapter->localIP, kFieldSize);
+                FillINetDataToInfo(const_cast<sockaddr_in*>(mask), adapter->netMask, kFieldSize);
+                FillINetDataToInfo(reinterpret_cast<sockaddr_in*>(entry->ifa_broadaddr),
+                                   adapter->broadcastAddr, kFieldSize);
+            }
+            adapter->addresses.push_back(
+                {address->sin_addr.s_addr, mask ? mask->sin_addr.s_addr : 0xFFFFFFFFu});
             break;
         }
         default:
@@ -212,8 +294,11 @@ int CAdapterEnumerator::FindAdapterIP(unsigned int* ip)
             // Any usable adapter: the first one that is fully addressed.
             if (adapter->localIP[0] && adapter->netMask[0] && adapter->broadcastAddr[0])
                 return i;
-        } else if (adapter->localIP[0] && inet_addr(adapter->localIP) == *ip) {
-            return i;
+        } else {
+            // Any of its addresses names the adapter.
+            for (const AdapterAddress& own : adapter->addresses)
+                if (own.address == *ip)
+                    return i;
         }
     }
     return -1;
@@ -270,17 +355,21 @@ int CAdapterEnumerator::GetFreeIP(int index, char* buf, short* size)
         return 0;
     ADAPTER_INFO* adapter = AdapterAt(index);
     uint32_t candidate = 0;
-    if (!buf || !adapter || !adapter->localIP[0] || !adapter->netMask[0] ||
-        !SubnetAddresses(ntohl(inet_addr(adapter->localIP)), ntohl(inet_addr(adapter->netMask)),
-                         ntohl(adapter->gateway))
-             .Next(&candidate)) {
+    if (!buf || !adapter || adapter->addresses.empty()) {
+        *size = 0;
+        return 0;
+    }
+    // Next to the first address, passing over its others and the gateway.
+    std::vector<uint32_t> passedOver{ntohl(adapter->gateway)};
+    for (const AdapterAddress& own : adapter->addresses)
+        passedOver.push_back(ntohl(own.address));
+    const AdapterAddress& first = adapter->addresses.front();
+    if (!SubnetAddresses(ntohl(first.address), ntohl(first.mask), passedOver).Next(&candidate)) {
         *size = 0;
         return 0;
     }
 
-    char text[16];
-    snprintf(text, sizeof text, "%u.%u.%u.%u", (candidate >> 24) & 0xFF, (candidate >> 16) & 0xFF,
-             (candidate >> 8) & 0xFF, candidate & 0xFF);
+    const char* text = inet_ltoa(htonl(candidate));
     short needed = static_cast<short>(std::strlen(text) + 1);
     if (*size < needed) {
         *size = needed;

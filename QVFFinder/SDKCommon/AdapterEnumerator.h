@@ -6,8 +6,16 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
+#include <vector>
 
 #include "QVFFinderTypes.h"  // MAC_ADDR
+
+// One IPv4 address of an adapter, with its network (network order).
+struct AdapterAddress {
+    uint32_t address;
+    uint32_t mask;
+};
 
 struct ADAPTER_INFO {
     char name[64];
@@ -21,20 +29,52 @@ struct ADAPTER_INFO {
     unsigned ifIndex;
     unsigned flags;
     uint32_t gateway;
+    // Every IPv4 address of the interface, in the system's order; the
+    // texts above hold the first, the one the system sends from.
+    std::vector<AdapterAddress> addresses;
+
+    // The address on the network of `other` (network order), the most
+    // specific one where networks overlap; failing that the first; null
+    // for an adapter without IPv4.
+    const AdapterAddress* AddressFacing(uint32_t other) const;
 };
+
+// An adapter as it is now, for saying why it cannot be used.
+struct AdapterState {
+    unsigned ifIndex = 0;
+    std::string name;  // empty: no interface has the index any more
+    bool up = false;
+    bool carrier = false;
+    bool arp = false;   // it asks its link who holds an address
+    bool ipv4 = false;
+    // "adapter eth1 is down", "... has no carrier", "... is gone", ...; a
+    // gone adapter is named `knownAs`, failing that by its old index.
+    std::string Describe(const std::string& knownAs = {}) const;
+};
+
+// The state of the interface with this index now.
+AdapterState CurrentAdapterState(unsigned ifIndex);
+
+// Every IPv4 address of the host now, on any interface, loopback too
+// (network order).
+std::vector<uint32_t> HostAddresses();
 
 // The addresses of an adapter's subnet that a camera may be given, in the
 // order they are suggested: from the adapter's own address upwards, round
 // to the start of the subnet. The network and broadcast addresses, the
-// adapter's own and its gateway's are never among them. Host order.
+// adapter's own and those passed over (its gateway's, say) are never among
+// them. Host order.
 class SubnetAddresses {
 public:
-    SubnetAddresses(uint32_t own, uint32_t mask, uint32_t gateway);
+    SubnetAddresses(uint32_t own, uint32_t mask, const std::vector<uint32_t>& passedOver);
     // The next address; false once every one has been offered.
     bool Next(uint32_t* address);
+    // The subnet as text, such as "192.0.2.0/24".
+    std::string Text() const;
 
 private:
-    uint32_t own_, network_, broadcast_, gateway_;
+    uint32_t own_, network_, broadcast_;
+    std::vector<uint32_t> passedOver_;
     uint32_t next_;
     bool done_;
 };

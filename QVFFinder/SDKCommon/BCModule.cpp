@@ -150,14 +150,14 @@ int CBCModule::SetReceiveBufferSize(int bytes)
     return setsockopt(socketFd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
 }
 
-int CBCModule::SpreadReceiveBuffer(int bytes)
+int CBCModule::SpreadReceiveBuffer(int bytes, unsigned broadcastKeyAt)
 {
     if (SetReceiveBufferSize(bytes) != 0)
         return -1;
     int granted = 0;
     socklen_t length = sizeof granted;
     getsockopt(socketFd, SOL_SOCKET, SO_RCVBUF, &granted, &length);
-    group.Join(socketFd, bytes, granted);
+    group.Join(socketFd, bytes, granted, {broadcastKeyAt});
     if (recordArrival)
         group.SetOption(IPPROTO_IP, IP_PKTINFO, 1);
     return 0;
@@ -168,6 +168,13 @@ int CBCModule::ReceiveSockets() const
     if (socketFd == -1)
         return 0;
     return group.Sockets().empty() ? 1 : static_cast<int>(group.Sockets().size());
+}
+
+unsigned long long CBCModule::LostDatagrams() const
+{
+    if (socketFd == -1)
+        return 0;
+    return group.Sockets().empty() ? ReceiveGroup::Drops(socketFd) : group.LostDatagrams();
 }
 
 int CBCModule::Send(unsigned char* data, unsigned long length, unsigned int* destAddr,
@@ -254,6 +261,9 @@ struct CBCModule::ReceiveProgress {
     unsigned long gathered = 0;  // bytes gathered, without a callback
     int result = 0;              // datagrams counted, or the gathered reply's outcome
     bool senderTaken = false;
+    // Set once a datagram is taken: the next one is read at once if it is
+    // already queued.
+    bool mayBeQueued = false;
 };
 
 int CBCModule::Receive(unsigned long timeoutMs, unsigned char* outBuf, unsigned long outLen,
@@ -303,6 +313,67 @@ CBCModule::DatagramEffect CBCModule::Judge(const ReceiveRules& rules, const Rece
     return DatagramEffect::RestartsIdleLimit;
 }
 
+// The time limits of one receive: the idle limit, which what the receive
+// waits for restarts, and the longest it may last whatever arrives.
+class CBCModule::ReceiveClock {
+public:
+    ReceiveClock(unsigned long timeoutMs, unsigned long long longestMs)
+        : timeoutMs(timeoutMs), start(NowMs()), longest(longestMs), deadline(start + longestMs)
+    {
+    }
+    // The wait for the socket: one idle wake-up, or less when the deadline
+    // comes sooner.
+    timespec NextWait(const timespec& idleWake) const
+    {
+        return WaitBefore(idleWake, longest != 0, deadline);
+    }
+    // Silence, or a datagram that counts as such, at `now`.
+    void Idle(unsigned long long now) { lastIdle = now - start; }
+    // What the receive waits for came at `now`.
+    void Restart(unsigned long long now)
+    {
+        if (timeoutMs != kNoTimeLimit)
+            start = now;
+    }
+    // Whether the receive has run out of time at `now`.
+    bool Over(unsigned long long now) const
+    {
+        if (timeoutMs == kNoTimeLimit)
+            return false;
+        unsigned long long idle = lastIdle == 0 ? 1 : lastIdle;
+        return idle >= timeoutMs || now >= deadline;
+    }
+
+private:
+    const unsigned long timeoutMs;
+    unsigned long long start;
+    const unsigned long long longest;  // 0: no deadline
+    const unsigned long long deadline;
+    unsigned long long lastIdle = 0;
+};
+
+unsigned long long CBCModule::LongestOf(const ReceiveRules& rules, unsigned long timeoutMs) const
+{
+    // Each datagram taken restarts the idle limit, so a trickle of them
+    // could hold the receive open without end; whatever arrives, it ends
+    // once twice the time a receive that hears nothing lasts has passed,
+    // or the module's own longest time.
+    if (timeoutMs == kNoTimeLimit)
+        return 0;
+    return longestReceiveMs != 0 ? longestReceiveMs : LongestReceiveMs(rules, timeoutMs);
+}
+
+std::unique_ptr<DatagramSource> CBCModule::ReaderFor(const ReceiveCall& call,
+                                                     unsigned long capacity) const
+{
+    // poll() rather than select() in both: a fixed-size descriptor set
+    // cannot hold descriptor numbers past 1024.
+    const bool gathering = call.callback == nullptr;
+    if (!gathering && !group.Sockets().empty())
+        return std::unique_ptr<DatagramSource>(new GroupReader(group.Sockets(), capacity));
+    return std::unique_ptr<DatagramSource>(new SocketReader(socketFd, capacity, !gathering));
+}
+
 int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
                            const ReceiveCall& call)
 {
@@ -319,89 +390,25 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
     // what a directed exchange costs beyond its round trip.
     std::unique_ptr<unsigned char[]> areaBuffer(new unsigned char[kReceiveAreaSize]);
     ReceiveProgress progress{areaBuffer.get(), capacity};
-
-    unsigned long long start = NowMs();
-    // Each datagram taken restarts the idle limit, so a trickle of them
-    // could hold the receive open without end; whatever arrives, it ends
-    // once twice the time a receive that hears nothing lasts has passed,
-    // or the module's own longest time.
-    const unsigned long long longest = timeoutMs == kNoTimeLimit ? 0
-                                       : longestReceiveMs != 0 ? longestReceiveMs
-                                                               : LongestReceiveMs(rules, timeoutMs);
-    const unsigned long long deadline = start + longest;
+    ReceiveClock clock(timeoutMs, LongestOf(rules, timeoutMs));
+    std::unique_ptr<DatagramSource> reader = ReaderFor(call, capacity);
     stopRequested = 0;
-    unsigned long long lastIdle = 0;
-    const bool gathering = call.callback == nullptr;
-    // poll() rather than select() in both: a fixed-size descriptor set
-    // cannot hold descriptor numbers past 1024.
-    std::unique_ptr<DatagramSource> reader;
-    if (!gathering && !group.Sockets().empty())
-        reader.reset(new GroupReader(group.Sockets(), capacity));
-    else
-        reader.reset(new SocketReader(socketFd, capacity, !gathering));
 
-    // Set once a datagram is taken: the next one is read at once if it is
-    // already queued, and only an empty queue sends the loop back to the
-    // wait, which would have returned at once anyway.
-    bool mayBeQueued = false;
     for (;;) {
         int ready = 1;
-        if (!mayBeQueued) {
-            timespec wake = WaitBefore(rules.idleWake, longest != 0, deadline);
-            ready = reader->Wait(wake);
+        if (!progress.mayBeQueued) {
+            ready = reader->Wait(clock.NextWait(rules.idleWake));
             // A signal handled elsewhere in the process is no failure of
             // the socket; wait again.
             if (ready < 0 && errno == EINTR)
                 continue;
         }
-
-        // One reading of the clock for all that this wake-up decides.
+        // One reading of the clock for all that this turn decides.
         const unsigned long long now = NowMs();
-        if (ready == 0) {
-            if (stopRequested) {
-                DiagnoseError("Socket receiving data has been terminated\n");
-                break;
-            }
-            lastIdle = now - start;
-        } else if (ready < 0) {
-            Diagnose("select socket errno = %d\n", errno);
-            progress.result = -1;
-            break;
-        } else {
-            sockaddr_in sender;
-            std::memset(&sender, 0, sizeof sender);
-            unsigned char* datagram = nullptr;
-            unsigned arrival = 0;
-            unsigned char* into = gathering ? progress.area + progress.gathered : progress.area;
-            ssize_t got = reader->Next(into, progress.capacity, mayBeQueued, &datagram, &sender,
-                                       &arrival);
-            if (got < 0 && mayBeQueued && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                mayBeQueued = false;
-                continue;
-            }
-            mayBeQueued = got >= 0;
-            if (got < 0) {
-                Diagnose("socket recv error! GetLastError()=%d\n", errno);
-                progress.result = -1;
-                break;
-            }
-
-            DatagramEffect effect = Judge(rules, call, progress, datagram,
-                                          static_cast<unsigned long>(got), sender, arrival);
-            if (effect == DatagramEffect::EndsReceive)
-                break;
-            // Any other datagram is silence as far as the limit goes, and a
-            // stream of them leaves no idle wake-up to notice it by.
-            if (effect == DatagramEffect::PassesAsSilence)
-                lastIdle = now - start;
-            else if (timeoutMs != kNoTimeLimit)
-                start = now;
-        }
-
-        if (timeoutMs == kNoTimeLimit)
-            continue;
-        unsigned long long idle = lastIdle == 0 ? 1 : lastIdle;
-        if (idle >= timeoutMs || now >= deadline)
+        Turn turn = ready == 0  ? OnSilence(clock, now)
+                    : ready < 0 ? OnWaitFailure(progress)
+                                : OnDatagram(rules, call, *reader, progress, clock, now);
+        if (turn == Turn::Ends || (turn == Turn::GoesOn && clock.Over(now)))
             break;
     }
 
@@ -411,6 +418,61 @@ int CBCModule::ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs,
         return static_cast<int>(copied);
     }
     return progress.result;
+}
+
+CBCModule::Turn CBCModule::OnSilence(ReceiveClock& clock, unsigned long long now)
+{
+    if (stopRequested) {
+        DiagnoseError("Socket receiving data has been terminated\n");
+        return Turn::Ends;
+    }
+    clock.Idle(now);
+    return Turn::GoesOn;
+}
+
+CBCModule::Turn CBCModule::OnWaitFailure(ReceiveProgress& progress)
+{
+    Diagnose("select socket errno = %d\n", errno);
+    progress.result = -1;
+    return Turn::Ends;
+}
+
+CBCModule::Turn CBCModule::OnDatagram(const ReceiveRules& rules, const ReceiveCall& call,
+                                      DatagramSource& reader, ReceiveProgress& progress,
+                                      ReceiveClock& clock, unsigned long long now)
+{
+    sockaddr_in sender;
+    std::memset(&sender, 0, sizeof sender);
+    unsigned char* datagram = nullptr;
+    unsigned arrival = 0;
+    const bool gathering = call.callback == nullptr;
+    unsigned char* into = gathering ? progress.area + progress.gathered : progress.area;
+    ssize_t got = reader.Next(into, progress.capacity, progress.mayBeQueued, &datagram, &sender,
+                              &arrival);
+    // Only an empty queue sends the receive back to the wait, which would
+    // have returned at once anyway.
+    if (got < 0 && progress.mayBeQueued && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        progress.mayBeQueued = false;
+        return Turn::WaitsAgain;
+    }
+    progress.mayBeQueued = got >= 0;
+    if (got < 0) {
+        Diagnose("socket recv error! GetLastError()=%d\n", errno);
+        progress.result = -1;
+        return Turn::Ends;
+    }
+
+    DatagramEffect effect = Judge(rules, call, progress, datagram, static_cast<unsigned long>(got),
+                                  sender, arrival);
+    if (effect == DatagramEffect::EndsReceive)
+        return Turn::Ends;
+    // Any other datagram is silence as far as the limit goes, and a stream
+    // of them leaves no idle wake-up to notice it by.
+    if (effect == DatagramEffect::PassesAsSilence)
+        clock.Idle(now);
+    else
+        clock.Restart(now);
+    return Turn::GoesOn;
 }
 
 void CBCModule::Destroy()

@@ -7,8 +7,11 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "ReceiveGroup.h"
+
+class DatagramSource;
 
 // Per-datagram handler of a receive with callback. Returns 0 to ignore the
 // datagram, and otherwise kDatagramCounted to count it for the receive's
@@ -50,11 +53,16 @@ public:
     // The same, and where the system grants less per socket, more sockets
     // join this one on its port until their buffers make up the bytes
     // asked for; a receive with a callback then reads them all, in the
-    // order the datagrams arrived. Returns 0 on success.
-    int SpreadReceiveBuffer(int bytes);
+    // order the datagrams arrived. The group shares broadcasts by a key, a
+    // 32-bit word of each datagram at `broadcastKeyAt` that differs from
+    // sender to sender. Returns 0 on success.
+    int SpreadReceiveBuffer(int bytes, unsigned broadcastKeyAt);
     // The sockets a receive with a callback reads: 1, those of the group
     // made by SpreadReceiveBuffer, or 0 without a socket.
     int ReceiveSockets() const;
+    // The datagrams the kernel dropped since Create because the receive
+    // buffers were full: of the one socket, or of the whole group.
+    unsigned long long LostDatagrams() const;
 
     // The longest a receive with this idle limit lasts, whatever arrives
     // (0: no limit): twice what it lasts when nothing arrives.
@@ -86,9 +94,21 @@ private:
                                const sockaddr_in& dest, unsigned ifIndex);
     struct ReceiveCall;
     struct ReceiveProgress;
+    class ReceiveClock;
     // What one datagram from another host does to the receive.
     enum class DatagramEffect { RestartsIdleLimit, PassesAsSilence, EndsReceive };
+    // How one turn of a receive went: on (the time limits decide), over, or
+    // back to the wait at once.
+    enum class Turn { GoesOn, Ends, WaitsAgain };
+    // A receive: waits, takes each datagram as it comes and judges it,
+    // until a datagram, the time limits, a failure or a stop end it.
     int ReceiveLoop(const ReceiveRules& rules, unsigned long timeoutMs, const ReceiveCall& call);
+    unsigned long long LongestOf(const ReceiveRules& rules, unsigned long timeoutMs) const;
+    std::unique_ptr<DatagramSource> ReaderFor(const ReceiveCall& call, unsigned long capacity) const;
+    Turn OnSilence(ReceiveClock& clock, unsigned long long now);
+    Turn OnWaitFailure(ReceiveProgress& progress);
+    Turn OnDatagram(const ReceiveRules& rules, const ReceiveCall& call, DatagramSource& reader,
+                    ReceiveProgress& progress, ReceiveClock& clock, unsigned long long now);
     DatagramEffect Judge(const ReceiveRules& rules, const ReceiveCall& call,
                          ReceiveProgress& progress, unsigned char* datagram, unsigned long length,
                          sockaddr_in& sender, unsigned arrival);

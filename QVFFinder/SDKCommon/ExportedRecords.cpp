@@ -301,13 +301,20 @@ void WrapNetworkStatus(_QVFCamNetworkStatus* out, const _LANDAPNetworkStatus& in
 
 // ---- Adapters ----
 
-void WrapAdapter(_QVFAdapterInfo* out, const ADAPTER_INFO& in, int searched)
+void WrapAdapter(_QVFAdapterInfo* out, const ADAPTER_INFO& in, int searched,
+                 const AdapterAddress* shown)
 {
     std::memset(out, 0, sizeof *out);
     CopyText(out->name, in.name);
-    CopyText(out->ipAddress, in.localIP);
-    CopyText(out->subnetMask, in.netMask);
-    CopyText(out->broadcast, in.broadcastAddr);
+    if (shown && !in.addresses.empty() && shown != &in.addresses.front()) {
+        WriteAddressText(out->ipAddress, shown->address);
+        WriteAddressText(out->subnetMask, shown->mask);
+        WriteAddressText(out->broadcast, shown->address | ~shown->mask);
+    } else {
+        CopyText(out->ipAddress, in.localIP);
+        CopyText(out->subnetMask, in.netMask);
+        CopyText(out->broadcast, in.broadcastAddr);
+    }
     if (in.gateway != 0)
         WriteAddressText(out->gateway, in.gateway);
     le::store32(&out->ifIndex, in.ifIndex);

@@ -68,7 +68,9 @@ void WrapAssociatedStatus(_QVFWirelessAssociatedStatus* out,
 // Network status, its two addresses as dotted text.
 void WrapNetworkStatus(_QVFCamNetworkStatus* out, const _LANDAPNetworkStatus& in);
 
-// An adapter of the host, with how the last search used it.
-void WrapAdapter(_QVFAdapterInfo* out, const ADAPTER_INFO& in, int searched);
+// An adapter of the host, with how the last search used it, showing
+// `shown` of its addresses (null: its first).
+void WrapAdapter(_QVFAdapterInfo* out, const ADAPTER_INFO& in, int searched,
+                 const AdapterAddress* shown = nullptr);
 
 }  // namespace exported

@@ -100,7 +100,13 @@ public:
     int GetAdapterNum();
     FinderStatus GetAdapterInfo(int adapter, _QVFAdapterInfo* info);
     FinderStatus GetCameraAdapter(int index, _QVFAdapterInfo* info);
-    FinderStatus CheckAddresses(int index, const char* const* addresses, int count, int* holders);
+    // `unknownFails`: an address the link could not be asked about fails
+    // the whole check, rather than coming back as QVF_ADDRESS_UNKNOWN.
+    FinderStatus CheckAddresses(int index, const char* const* addresses, int count, int* holders,
+                                bool unknownFails);
+    // What the last search lost, and who hears of a search's progress.
+    FinderStatus GetSearchLostAnswers(unsigned int* lost);
+    FinderStatus SetSearchProgress(SearchProgress progress, void* userData);
 
     // For tests and benchmarks that drive the manager themselves.
     CLANDAPMgr& Manager() { return cameraManager; }
@@ -125,19 +131,16 @@ private:
     // A command without data that changes the camera.
     FinderStatus RunAction(int index, int (CLANDAPObj::*command)(unsigned short));
 
-    // At most this many addresses are tried on the link for a suggestion.
-    static constexpr size_t kMostAddressProbes = 16;
-
     // The enumerator's index of the adapter a camera was found on, or -1.
     int AdapterOfCamera(int index);
-    using AdapterQuery = FinderStatus (CLANCamFinder::*)(int adapter, char*, short*);
+    // The address the camera reports (network order), 0 for none.
+    uint32_t CameraAddress(int index);
+    using AdapterQuery = FinderStatus (CLANCamFinder::*)(int adapter, uint32_t cameraAddress,
+                                                         char*, short*);
     FinderStatus QueryCameraAdapter(int index, char* text, short* size, AdapterQuery query);
-    FinderStatus ProbeDHCP(int adapter, char* text, short* size);
-    FinderStatus SuggestAddress(int adapter, char* text, short* size);
-    // For each address (network order): QVF_ADDRESS_FREE, _CAMERA or _HOST,
-    // the link asked once for all.
-    std::vector<int> AddressHolders(const ADAPTER_INFO& adapter,
-                                    const std::vector<uint32_t>& addresses);
+    FinderStatus ProbeDHCP(int adapter, uint32_t cameraAddress, char* text, short* size);
+    // On the network of the adapter's address that faces the camera's.
+    FinderStatus SuggestAddress(int adapter, uint32_t cameraAddress, char* text, short* size);
     // Dotted text with the size rules: the text's length plus one comes back.
     static FinderStatus CopyAddressText(uint32_t address, char* text, short* size);
 

@@ -48,6 +48,13 @@ public:
     // through it.
     unsigned FoundOnInterface() const { return foundOnInterface; }
     void SetFoundOnInterface(unsigned ifIndex) { foundOnInterface = ifIndex; }
+    // Where the camera's first discovery reply came from (network order).
+    uint32_t FoundFrom() const { return foundFrom; }
+    void SetFoundFrom(uint32_t sender) { foundFrom = sender; }
+    // Another interface the camera answered on in the same search (0:
+    // none yet), so that it is told once.
+    unsigned AlsoHeardOnInterface() const { return alsoHeardOnInterface; }
+    void SetAlsoHeardOnInterface(unsigned ifIndex) { alsoHeardOnInterface = ifIndex; }
 
 protected:
     int isValid = 0;
@@ -58,4 +65,6 @@ protected:
     char userName[128] = {};
     char password[128] = {};
     unsigned foundOnInterface = 0;
+    uint32_t foundFrom = 0;
+    unsigned alsoHeardOnInterface = 0;
 };

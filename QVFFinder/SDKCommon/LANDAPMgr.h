@@ -4,6 +4,7 @@
 
 #include <netinet/in.h>
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,13 +13,32 @@
 #include "LANCamMgr.h"
 #include "LANDAPObj.h"
 
+// Told by a search when it sends a discovery request and each time it lists
+// a camera: the cameras listed so far, and the number of the request the
+// search is on (1, then more when it asks again).
+typedef void (*SearchProgress)(int camerasListed, int request, void* userData);
+
 class CLANDAPMgr : public CLANCamMgr {
 public:
     // Bytes the discovery socket asks for, so a burst of replies from many
     // cameras answering at once is queued rather than dropped.
-    static constexpr int kDiscoveryReceiveBuffer = 16 * 1024 * 1024;
-    // The longest a search lasts, however long cameras keep answering.
+    static constexpr int kDiscoveryReceiveBuffer = 32 * 1024 * 1024;
+    // What the buffer may grow to when answers were dropped all the same.
+    static constexpr int kMostDiscoveryReceiveBuffer = 128 * 1024 * 1024;
+    // The room one answer takes in a receive buffer as the kernel counts
+    // it: about 1.3 KiB from a virtual link, up to twice that from a
+    // network card.
+    static constexpr int kBufferPerAnswer = 2048;
+    // Of a broadcast answer, the word the receive group shares them by: the
+    // camera's hardware address but its first two bytes, which differ from
+    // camera to camera even behind one sender.
+    static constexpr unsigned kBroadcastKeyAt = offsetof(LANDAPHeader, targetMAC) + 2;
+    // The longest a search lasts, however long cameras keep answering,
+    // asking again included.
     static constexpr unsigned long long kLongestSearchMs = 60000;
+    // Requests an adapter search sends after the first while the answers to
+    // the last one were dropped for want of room.
+    static constexpr int kMostRequestsAgain = 3;
 
     // How the last search treated each adapter of the host, by the adapter
     // enumerator's index.
@@ -45,8 +65,13 @@ public:
     int RefreshAdapters(unsigned long timeoutMs, const std::vector<std::string>& onlyAdapters,
                         FoundCameraCallback callback, void* userData);
     AdapterUse UseOfAdapter(int adapter) const;
-    // Whether a listed camera reports this address (network order) as its own.
-    bool IsAddressOfListedCamera(uint32_t address);
+    // The answers to the last search's last request that the system dropped
+    // for want of receive buffer: cameras among them may be missing.
+    unsigned long long LostAnswers() const { return lostAnswers; }
+    void SetSearchProgress(SearchProgress progress, void* userData);
+    // The receive buffer a search asks for first, and the most it grows to
+    // when answers were dropped.
+    void SetDiscoveryReceiveBuffer(int firstBytes, int mostBytes);
 
     int GetLastCmdResult(int index, _CmdResult* result) override;
 
@@ -119,16 +144,47 @@ private:
     // Fetches the camera's DDNS list again when it is old; whether a list
     // is at hand afterwards.
     bool RefreshOldDDNSList(CLANDAPObj& camera);
+    // What one discovery request brought.
+    struct DiscoveryRound {
+        int answered = 0;                 // 1 when anything answered
+        unsigned long long taken = 0;     // datagrams taken
+        unsigned long long lost = 0;      // datagrams dropped for want of room
+    };
     // One discovery with the current sequence number from a socket bound to
-    // `bindAddress`: `send` sends the request and says whether it went out
-    // anywhere; then every reply is taken for `timeoutMs`.
+    // `bindAddress`, with a receive buffer of `bufferBytes`: `send` sends
+    // the request and says whether it went out anywhere; then every reply
+    // is taken for `timeoutMs`, `longestMs` at most.
     template <class Send>
-    int Discover(unsigned int bindAddress, unsigned long timeoutMs, Send send);
+    DiscoveryRound Discover(unsigned int bindAddress, int bufferBytes, unsigned long timeoutMs,
+                            unsigned long long longestMs, Send send);
     // Sends the request out of the adapters chosen, noting how each was used.
     bool SendOutOfAdapters(CBCModule& module, LANDAPHeader& request,
                            const std::vector<std::string>& onlyAdapters);
+    // Sends it again out of the adapters the first request went out of.
+    bool SendAgain(CBCModule& module, LANDAPHeader& request);
+    // The buffer for asking again after a round that took `round.taken`
+    // datagrams and lost `round.lost` in `bufferBytes`.
+    int GrownBuffer(int bufferBytes, const DiscoveryRound& round) const;
+    void TellProgress();
+    // Whether an answer came from this host itself: from one of its
+    // addresses, or in on its loopback adapter.
+    bool IsFromThisHost(const sockaddr_in& sender, unsigned arrival);
+    // A camera listed already answered again; tells once of a second adapter.
+    void NoteAnswerAgain(const MAC_ADDR& mac, const sockaddr_in& sender, unsigned arrival);
+    std::string AdapterName(unsigned ifIndex) const;
 
     std::vector<AdapterUse> adapterUse;
+    unsigned long long lostAnswers = 0;
+    int request = 0;  // the search's request under way, from 1
+    // The adapter searches take no answer from this host itself unless they
+    // search its loopback adapter; the search from the any-address takes
+    // every answer, as it always has.
+    bool onlyOtherHosts = false;
+    unsigned loopbackSearched = 0;  // its interface index, when searched by name
+    SearchProgress progress = nullptr;
+    void* progressData = nullptr;
+    int firstReceiveBuffer = kDiscoveryReceiveBuffer;
+    int mostReceiveBuffer = kMostDiscoveryReceiveBuffer;
     // The one packet buffer of every camera listed here.
     PacketBuffer sharedPackets;
 };

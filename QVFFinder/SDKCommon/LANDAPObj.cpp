@@ -3,13 +3,16 @@
 #include "LANDAPObj.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
+#include "AdapterEnumerator.h"
 #include "base64.h"
 #include "BCModule.h"
 #include "Diagnostics.h"
@@ -44,6 +47,7 @@ class CameraExchange {
 public:
     CameraExchange(unsigned int* bindAddress, unsigned sendInterface, unsigned long baseWait,
                    int sends)
+        : sendInterface(sendInterface)
     {
         module.Create(bindAddress, 0, 0);  // a failed bind leaves receives returning -1
         module.SetSendInterface(sendInterface);
@@ -61,21 +65,39 @@ public:
         sendsLeft = sends;
     }
 
-    void Send(const unsigned char* request, unsigned length, unsigned short port)
+    // Whether the request went out. One the system refuses for good (the
+    // adapter is down or gone, no route) ends the exchange: sending again
+    // would only fail again, each time after a whole wait.
+    bool Send(const unsigned char* request, unsigned length, unsigned short port)
     {
-        module.Send(const_cast<unsigned char*>(request), length, nullptr, port, 0);
+        if (unsendable)
+            return false;
+        if (module.Send(const_cast<unsigned char*>(request), length, nullptr, port, 0) >= 0 ||
+            PassesOver(module.LastError()))
+            return true;
+        unsendable = true;
+        const std::string why = std::strerror(module.LastError());
+        if (sendInterface != 0)
+            Diagnose("The request to the camera cannot be sent: %s (%s); not sent again\n",
+                     CurrentAdapterState(sendInterface).Describe().c_str(), why.c_str());
+        else
+            Diagnose("The request to the camera cannot be sent: %s; not sent again\n", why.c_str());
+        return false;
     }
 
-    // Gathers up to `length` bytes with the current wait as idle limit.
+    // Gathers up to `length` bytes with the current wait as idle limit;
+    // -1 at once when the request could not be sent.
     int Receive(unsigned char* into, unsigned length)
     {
+        if (unsendable)
+            return -1;
         return module.Receive(wait, into, length, nullptr, nullptr, nullptr);
     }
 
     // Whether another attempt is left; if so its wait has grown.
     bool Retry()
     {
-        if (--sendsLeft <= 0)
+        if (unsendable || --sendsLeft <= 0)
             return false;
         wait += RandomGrowth();
         return true;
@@ -86,9 +108,17 @@ public:
     unsigned long Wait() const { return wait; }
 
 private:
+    // Send failures that pass: the attempt counts as unanswered.
+    static bool PassesOver(int error)
+    {
+        return error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS || error == EINTR;
+    }
+
     CBCModule module;
+    unsigned sendInterface;
     unsigned long wait = 0;
     int sendsLeft = 0;
+    bool unsendable = false;
 };
 
 // A site survey datagram already taken, kept to tell a copy of it. A type
@@ -278,7 +308,10 @@ int CLANDAPObj::CommitData(_LANDAPPacket* request, unsigned char* reply, unsigne
     const LANDAPHeader* got = reinterpret_cast<const LANDAPHeader*>(scratch.data());
     int count = 0;
     for (;;) {
-        exchange.Send(request->bytes(), request->datagramLength(), port);
+        if (!exchange.Send(request->bytes(), request->datagramLength(), port)) {
+            count = -1;  // it said why
+            break;
+        }
         count = exchange.Receive(scratch.data(), replyLength);
         Diagnose("Commit Data result:  %d bytes!\n", count);
         if (count == static_cast<int>(replyLength))
@@ -379,8 +412,9 @@ int CLANDAPObj::UpdateCameraInfo(unsigned short seq)
     _LANDAPPacket& reply = Packet();
     int delivered = 0;
     for (;;) {
-        exchange.Send(reinterpret_cast<unsigned char*>(&request), LANDAP_HEADER_SIZE,
-                      LANDAP_PORT);
+        if (!exchange.Send(reinterpret_cast<unsigned char*>(&request), LANDAP_HEADER_SIZE,
+                           LANDAP_PORT))
+            break;  // it said why
         // Another camera's answer to its own request: listen again, without
         // sending, but only as long as one receive may last, so that a
         // stream of answers for other cameras cannot hold the refresh.
@@ -804,7 +838,9 @@ int CLANDAPObj::RunTilvoStateQuery(uint16_t command, unsigned short seq, void* b
 {
     BuildHeaderOnlyRequest(command, seq);
     int count = Exchange(kTilvoStateReplySize, kServiceBaseWait, LANDAP_SERVICE_PORT);
-    if (count <= 0)
+    if (count < 0)
+        return 1;  // nothing could be sent or received: a failure, not silence
+    if (count == 0)
         return kNothingReceived;
     std::memcpy(body, Packet().body, size);
     return ApplyGetRule(count, seq) == 0 ? 0 : 1;

@@ -247,6 +247,10 @@ typedef struct _QVFAdapterInfo {
 #define QVF_ADDRESS_FREE 0
 #define QVF_ADDRESS_CAMERA 1        /* a camera the last search found reports it */
 #define QVF_ADDRESS_HOST 2          /* this host, or a host on the link that answers for it */
+#define QVF_ADDRESS_UNKNOWN 3       /* the link could not be asked, or had not settled in time */
+
+/* The most addresses QVFCheckAddresses takes in one call. */
+#define QVF_MOST_CHECKED_ADDRESSES 256
 
 QVF_STATIC_ASSERT(sizeof(_QVFAdapterInfo) == 144, "adapter record is 144 bytes");
 QVF_STATIC_ASSERT(offsetof(_QVFAdapterInfo, ipAddress) == 64, "adapter record layout");

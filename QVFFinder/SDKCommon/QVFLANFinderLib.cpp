@@ -16,6 +16,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "AddressCheck.h"
 #include "BCCommon.h"
 #include "DHCPDiscover.h"
 #include "Diagnostics.h"
@@ -510,7 +511,14 @@ FinderStatus CLANCamFinder::CopyAddressText(uint32_t address, char* text, short*
     return fits ? FinderStatus::Ok : FinderStatus::TooSmall;
 }
 
-FinderStatus CLANCamFinder::ProbeDHCP(int adapter, char* text, short* size)
+uint32_t CLANCamFinder::CameraAddress(int index)
+{
+    CLANDAPObj* camera = cameraManager.GetLANDAPObj(index);
+    return camera ? camera->DeviceInfo().ipAddress.get() : 0;
+}
+
+FinderStatus CLANCamFinder::ProbeDHCP(int adapter, uint32_t /*cameraAddress*/, char* text,
+                                      short* size)
 {
     const ADAPTER_INFO* info = cameraManager.Adapters().Adapter(adapter);
     if (!info)
@@ -528,50 +536,29 @@ FinderStatus CLANCamFinder::ProbeDHCP(int adapter, char* text, short* size)
     }
 }
 
-FinderStatus CLANCamFinder::SuggestAddress(int adapter, char* text, short* size)
+FinderStatus CLANCamFinder::SuggestAddress(int adapter, uint32_t cameraAddress, char* text,
+                                           short* size)
 {
     const ADAPTER_INFO* info = cameraManager.Adapters().Adapter(adapter);
     if (!info)
         return FinderStatus::Failed;
-    if (info->localIP[0] && info->netMask[0]) {
-        // The first candidates no listed camera holds, asked of the link at once.
-        SubnetAddresses candidates(ntohl(inet_addr(info->localIP)), ntohl(inet_addr(info->netMask)),
-                                   ntohl(info->gateway));
-        std::vector<uint32_t> unlisted;
-        uint32_t candidate = 0;
-        while (unlisted.size() < kMostAddressProbes && candidates.Next(&candidate)) {
-            if (!cameraManager.IsAddressOfListedCamera(htonl(candidate)))
-                unlisted.push_back(htonl(candidate));
-        }
-        std::vector<int> holders = AddressHolders(*info, unlisted);
-        for (size_t i = 0; i < unlisted.size(); ++i)
-            if (holders[i] == QVF_ADDRESS_FREE)
-                return CopyAddressText(unlisted[i], text, size);
+    const AdapterAddress* own = info->AddressFacing(cameraAddress);
+    if (!own) {
+        *size = 0;
+        return FinderStatus::NothingFound;
     }
-    *size = 0;
-    return FinderStatus::NothingFound;
-}
-
-std::vector<int> CLANCamFinder::AddressHolders(const ADAPTER_INFO& adapter,
-                                               const std::vector<uint32_t>& addresses)
-{
-    std::vector<int> holders(addresses.size(), QVF_ADDRESS_FREE);
-    std::vector<uint32_t> unlisted;
-    // This host answers the link for others, not for itself.
-    const uint32_t own = adapter.localIP[0] ? inet_addr(adapter.localIP) : 0;
-    for (size_t i = 0; i < addresses.size(); ++i) {
-        if (addresses[i] == own)
-            holders[i] = QVF_ADDRESS_HOST;
-        else if (cameraManager.IsAddressOfListedCamera(addresses[i]))
-            holders[i] = QVF_ADDRESS_CAMERA;
-        else
-            unlisted.push_back(addresses[i]);
+    // The host's addresses and the cameras' are passed over by the check.
+    SubnetAddresses candidates(ntohl(own->address), ntohl(own->mask), {ntohl(info->gateway)});
+    uint32_t free = 0;
+    switch (AddressCheck(*info, cameraManager).FirstFree(candidates, &free)) {
+    case AddressCheck::Search::Found:
+        return CopyAddressText(free, text, size);
+    case AddressCheck::Search::NoneFree:
+        *size = 0;
+        return FinderStatus::NothingFound;
+    default:
+        return FinderStatus::Failed;  // it said why
     }
-    std::vector<bool> answered = LinkProbe().Answers(unlisted, adapter.ifIndex);
-    for (size_t i = 0, next = 0; i < addresses.size(); ++i)
-        if (holders[i] == QVF_ADDRESS_FREE && answered[next++])
-            holders[i] = QVF_ADDRESS_HOST;
-    return holders;
 }
 
 FinderStatus CLANCamFinder::QueryCameraAdapter(int index, char* text, short* size,
@@ -580,7 +567,8 @@ FinderStatus CLANCamFinder::QueryCameraAdapter(int index, char* text, short* siz
     if (!cameraManager.GetCameraObj(index))
         return FinderStatus::NoCamera;
     int adapter = AdapterOfCamera(index);
-    return adapter >= 0 ? (this->*query)(adapter, text, size) : FinderStatus::Failed;
+    return adapter >= 0 ? (this->*query)(adapter, CameraAddress(index), text, size)
+                        : FinderStatus::Failed;
 }
 
 FinderStatus CLANCamFinder::DHCPDiscover(int index, char* server, short* size)
@@ -607,7 +595,7 @@ int CLANCamFinder::GetIntfDHCP(unsigned int* intfAddress, int* unused, char* tex
     int adapter = cameraManager.Adapters().FindAdapterIP(intfAddress);
     if (!unused || adapter < 0)
         return 0;
-    return ProbeDHCP(adapter, text, size) == FinderStatus::Ok ? 1 : 0;
+    return ProbeDHCP(adapter, 0, text, size) == FinderStatus::Ok ? 1 : 0;
 }
 
 int CLANCamFinder::GetFreeIP(unsigned int* intfAddress, char* text, short* size)
@@ -615,7 +603,7 @@ int CLANCamFinder::GetFreeIP(unsigned int* intfAddress, char* text, short* size)
     int adapter = cameraManager.Adapters().FindAdapterIP(intfAddress);
     if (!text || adapter < 0)
         return 0;
-    return SuggestAddress(adapter, text, size) == FinderStatus::Ok ? 1 : 0;
+    return SuggestAddress(adapter, 0, text, size) == FinderStatus::Ok ? 1 : 0;
 }
 
 FinderStatus CLANCamFinder::SearchAdapters(const std::vector<std::string>& onlyAdapters)
@@ -624,6 +612,19 @@ FinderStatus CLANCamFinder::SearchAdapters(const std::vector<std::string>& onlyA
     return cameraManager.RefreshAdapters(kSearchTimeMs, onlyAdapters, nullptr, nullptr)
                ? FinderStatus::Ok
                : FinderStatus::NoReply;
+}
+
+FinderStatus CLANCamFinder::GetSearchLostAnswers(unsigned int* lost)
+{
+    const unsigned long long count = cameraManager.LostAnswers();
+    *lost = count > 0xFFFFFFFFULL ? 0xFFFFFFFFu : static_cast<unsigned int>(count);
+    return FinderStatus::Ok;
+}
+
+FinderStatus CLANCamFinder::SetSearchProgress(SearchProgress progress, void* userData)
+{
+    cameraManager.SetSearchProgress(progress, userData);
+    return FinderStatus::Ok;
 }
 
 int CLANCamFinder::GetAdapterNum()
@@ -644,11 +645,18 @@ FinderStatus CLANCamFinder::GetCameraAdapter(int index, _QVFAdapterInfo* out)
 {
     if (!cameraManager.GetCameraObj(index))
         return FinderStatus::NoCamera;
-    return GetAdapterInfo(AdapterOfCamera(index), out);
+    const int adapter = AdapterOfCamera(index);
+    const ADAPTER_INFO* info = cameraManager.Adapters().Adapter(adapter);
+    if (!info)
+        return FinderStatus::Failed;
+    // Of several addresses, the one on the camera's network.
+    exported::WrapAdapter(out, *info, static_cast<int>(cameraManager.UseOfAdapter(adapter)),
+                          info->AddressFacing(CameraAddress(index)));
+    return FinderStatus::Ok;
 }
 
 FinderStatus CLANCamFinder::CheckAddresses(int index, const char* const* addresses, int count,
-                                           int* holders)
+                                           int* holders, bool unknownFails)
 {
     if (!cameraManager.GetCameraObj(index))
         return FinderStatus::NoCamera;
@@ -662,10 +670,15 @@ FinderStatus CLANCamFinder::CheckAddresses(int index, const char* const* address
             return FinderStatus::Failed;
         parsed.push_back(address.s_addr);
     }
-    std::vector<int> found = AddressHolders(*adapter, parsed);
+    std::vector<int> found = AddressCheck(*adapter, cameraManager).Holders(parsed);
     std::copy(found.begin(), found.end(), holders);
+    if (unknownFails && std::count(found.begin(), found.end(), QVF_ADDRESS_UNKNOWN) != 0)
+        return FinderStatus::Failed;  // a line said why
     return FinderStatus::Ok;
 }
+
+static_assert(LinkProbe::kMostAtOnce >= QVF_MOST_CHECKED_ADDRESSES,
+              "one check asks the link once, within one settling wait");
 
 // ---- After a command that changes a camera ----
 
@@ -1067,6 +1080,18 @@ int QVFFinderSearchAdapterList(QVFFinderHandle finder, const char* const* adapte
     });
 }
 
+int QVFGetSearchLostAnswers(QVFFinderHandle finder, unsigned int* lost)
+{
+    return Run(finder, {lost}, kPlainResults,
+               [&](CLANCamFinder& f) { return f.GetSearchLostAnswers(lost); });
+}
+
+int QVFSetSearchProgress(QVFFinderHandle finder, QVFSearchProgress progress, void* userData)
+{
+    return Run(finder, {}, kPlainResults,
+               [&](CLANCamFinder& f) { return f.SetSearchProgress(progress, userData); });
+}
+
 int QVFGetAdapterNum(QVFFinderHandle finder)
 {
     return Refusal(finder, {}) == QVF_OK ? finder->GetAdapterNum() : 0;
@@ -1086,18 +1111,19 @@ int QVFGetCameraAdapter(QVFFinderHandle finder, int index, _QVFAdapterInfo* info
 
 int QVFCheckAddress(QVFFinderHandle finder, int index, const char* address, int* holder)
 {
-    return Run(finder, {address, holder}, kPlainResults,
-               [&](CLANCamFinder& f) { return f.CheckAddresses(index, &address, 1, holder); });
+    return Run(finder, {address, holder}, kPlainResults, [&](CLANCamFinder& f) {
+        return f.CheckAddresses(index, &address, 1, holder, false);
+    });
 }
 
 int QVFCheckAddresses(QVFFinderHandle finder, int index, const char* const* addresses, int count,
                       int* holders)
 {
-    bool given = addresses && holders && count > 0;
+    bool given = addresses && holders && count > 0 && count <= QVF_MOST_CHECKED_ADDRESSES;
     for (int i = 0; given && i < count; ++i)
         given = addresses[i] != nullptr;
     return Run(finder, {given}, kPlainResults, [&](CLANCamFinder& f) {
-        return f.CheckAddresses(index, addresses, count, holders);
+        return f.CheckAddresses(index, addresses, count, holders, true);
     });
 }
 

@@ -43,7 +43,9 @@ QVF_EXPORT QVFFinderHandle QVFCreateFinder(void);
 QVF_EXPORT void QVFDestroyFinder(QVFFinderHandle finder);
 /* Broadcasts one discovery request from the any-address, which the system
  * sends out of the default route's adapter alone, and lists the cameras
- * that answer. flag must be 0.
+ * that answer. flag must be 0. When answers were lost for want of receive
+ * buffer, a line says how many (QVFGetSearchLostAnswers); this search does
+ * not ask again.
  * Returns: 0 when anything answered; -1 when nothing did, for a flag other
  * than 0 (the list is then left as it was) or a null handle.
  * Blocks: until 3 seconds pass without a new camera; a minute at most. */
@@ -51,26 +53,56 @@ QVF_EXPORT int QVFFinderSearch(QVFFinderHandle finder, int flag);
 /* Searches every network of the host: one discovery request (one sequence
  * number) out of every adapter that is up with an IPv4 address, the
  * answers of all of them collected as QVFFinderSearch does. A camera heard
- * on two adapters is listed once, on the first. An adapter that cannot be
- * searched is left out with a line saying why.
+ * on two adapters is listed once, on the first, with a line naming both.
+ * An adapter that cannot be searched is left out with a line saying why.
+ * The loopback adapter is searched only when named; until then an answer
+ * from this host's own addresses, which any user of the host can send, is
+ * no camera and is passed over with a line.
+ * When answers were lost for want of receive buffer, a line says how many
+ * and the search asks again (see QVFGetSearchLostAnswers), listing only
+ * cameras not listed yet.
  * Returns: 0 when anything answered, -1 otherwise.
- * Blocks: until 3 seconds pass without a new camera; a minute at most. */
+ * Blocks: until 3 seconds pass without a new camera, 3 seconds more each
+ * time it asks again; a minute at most in all. */
 QVF_EXPORT int QVFFinderSearchAdapters(QVFFinderHandle finder);
-/* The same out of the one adapter named, such as "eth1".
+/* The same out of the one adapter named, such as "eth1" (or "lo", which
+ * asks this host itself).
  * Returns: 0 when anything answered; -3 for a null name; -1 when the
  * adapter is not there, cannot be searched or nothing answered.
- * Blocks: until 3 seconds pass without a new camera; a minute at most. */
+ * Blocks: as QVFFinderSearchAdapters. */
 QVF_EXPORT int QVFFinderSearchAdapter(QVFFinderHandle finder, const char* adapterName);
 /* The same out of the `count` adapters named.
  * Returns: 0 when anything answered; -3 when the list, or a name in it, is
  * null, or count is not positive; -1 when none of them could be searched
  * or nothing answered.
- * Blocks: until 3 seconds pass without a new camera; a minute at most. */
+ * Blocks: as QVFFinderSearchAdapters. */
 QVF_EXPORT int QVFFinderSearchAdapterList(QVFFinderHandle finder, const char* const* adapterNames,
                                           int count);
+/* How many answers the last search lost: datagrams the system dropped
+ * because the search's receive buffers were full, as the kernel counted
+ * them (the copies of a broadcast that the search's other sockets refuse
+ * are not among them). The adapter searches ask again after such a loss,
+ * with a request of their own and more buffer, until a request loses
+ * nothing or 3 more were sent; the count is then what the last request
+ * lost, and cameras among those answers may be missing. 0 before a search.
+ * Returns: 0 with *lost set; -3 for a null lost; -1 for a null handle.
+ * Blocks: no. */
+QVF_EXPORT int QVFGetSearchLostAnswers(QVFFinderHandle finder, unsigned int* lost);
+/* Hears of the progress of every later search of this finder: progress is
+ * called on the searching thread when a discovery request is sent and
+ * each time a camera is listed, with the cameras listed so far and the
+ * number of the request the search is on (1, then 2 to 4 when an adapter
+ * search asks again after lost answers). It must not call the finder. A
+ * null progress stops the calls.
+ * Returns: 0; -1 for a null handle.
+ * Blocks: no. */
+typedef void (*QVFSearchProgress)(int camerasListed, int request, void* userData);
+QVF_EXPORT int QVFSetSearchProgress(QVFFinderHandle finder, QVFSearchProgress progress,
+                                    void* userData);
 /* The host's adapters as the last search read them, and how it used each
  * (the searched field of _QVFAdapterInfo): adapter 0 to
- * QVFGetAdapterNum() - 1.
+ * QVFGetAdapterNum() - 1. An adapter with several IPv4 addresses shows its
+ * first, the one the system sends from.
  * Returns: QVFGetAdapterNum the number of adapters (0 before a search and
  * for a null handle); QVFGetAdapterInfo 0 with *info filled, -3 for a null
  * info, -1 for an adapter not listed.
@@ -92,7 +124,8 @@ QVF_EXPORT int QVFGetCameraNum(QVFFinderHandle finder);
  * null (the camera has been asked all the same); -3 for a null size; -1
  * when the camera did not answer.
  * Blocks: until the camera answers; 20 to 28 s when it never does (two
- * passes of four requests). */
+ * passes of four requests); not at all when the request cannot be sent
+ * (the camera's adapter is down or gone: a line says so). */
 QVF_EXPORT int QVFGetCameraInfo(QVFFinderHandle finder, int index, _QVFCamSettings* record,
                                 uint32_t* size);
 /* The same from the information already held, without a request.
@@ -111,7 +144,9 @@ QVF_EXPORT int QVFGetCameraMAC(QVFFinderHandle finder, int index, MAC_ADDR* mac)
  * Blocks: no. */
 QVF_EXPORT int QVFFindCameraIdxByMAC(QVFFinderHandle finder, MAC_ADDR* mac);
 /* The adapter a listed camera was found on. Requests to the camera, the
- * DHCP probe and the free address all work on that adapter.
+ * DHCP probe and the free address all work on that adapter. Of an adapter
+ * with several addresses, the record shows the one on the camera's
+ * network (its first when none is).
  * Returns: 0 with *info filled; -3 for a null info; -1.
  * Blocks: no. */
 QVF_EXPORT int QVFGetCameraAdapter(QVFFinderHandle finder, int index, _QVFAdapterInfo* info);
@@ -137,7 +172,9 @@ QVF_EXPORT int QVFGetLANDAPOptionCmd(QVFFinderHandle finder, int index, unsigned
  * Every command is one exchange with the camera: a request, repeated with
  * a longer wait each time it goes unanswered, eight times at most. A
  * camera that answers at once answers in milliseconds; one that never
- * does costs 23 to 36 s. Commands that change a camera end by copying the
+ * does costs 23 to 36 s. A request the system cannot send (the camera's
+ * adapter is down or gone) fails at once with a line naming the adapter
+ * and its state. Commands that change a camera end by copying the
  * camera's result words into *result (when not null) and, after a
  * success, waiting the time the camera asked for (at most 5 minutes)
  * unless noWait is non-zero. */
@@ -339,31 +376,49 @@ QVF_EXPORT int QVFGetWirelessAssociatedStatus(QVFFinderHandle finder, int index,
  * Blocks: until the first server answers; 4 s when none does (the probe
  * waits 3.5 s of silence, checked each second). */
 QVF_EXPORT int QVFDHCPDiscover(QVFFinderHandle finder, int index, char* server, short* size);
-/* Suggests an address for the camera on its adapter's network: the first
- * host address after the host's own, round the subnet, that is neither
- * the network's nor the broadcast address, nor the host's own or its
- * gateway's, nor held by a listed camera, and that no host on the link
- * answers for. The first 16 such candidates are asked of the link at
- * once.
- * Returns: 0 with the address in address; -7 with *size 0 when there is
- * none; -4 with *size set when the text does not fit (nothing written); -3
- * for a null address or size; -1.
- * Blocks: up to a second while it asks the link. */
+/* Suggests an address for the camera on its adapter's network (of an
+ * adapter with several addresses, the one on the camera's network; else
+ * its first): the first address after that one, round the whole subnet,
+ * that is neither the network's nor the broadcast address, nor any
+ * address of this host nor its gateway's, nor held by a listed camera,
+ * and that no host on the link answers for. The link is asked 256
+ * addresses at a time, and an address counts as free only once the
+ * system has asked the link for it and given up; one still being asked
+ * when the wait runs out is passed over. A link that cannot be asked (the
+ * adapter is down, without carrier or gone, or a send fails) is an error
+ * with a line saying why, never a free address.
+ * Returns: 0 with the address in address; -7 with *size 0 when every
+ * address is held, or none was found within 20 s (a line says which); -4
+ * with *size set when the text does not fit (nothing written); -3 for a
+ * null address or size; -1 when the link could not be asked, and
+ * otherwise.
+ * Blocks: while it asks the link: about 3 s when a free address is among
+ * the first 256 (Linux gives up on an address nobody answers for after 3
+ * s with its default settings), at most 5 s for each 256, 20 s in all. */
 QVF_EXPORT int QVFGetFreeIP(QVFFinderHandle finder, int index, char* address, short* size);
 /* Who holds `address` (dotted text) on the network of the camera's adapter:
- * *holder is QVF_ADDRESS_FREE, QVF_ADDRESS_CAMERA (a listed camera reports
- * it) or QVF_ADDRESS_HOST (a host on the link answers for it).
+ * *holder is QVF_ADDRESS_FREE (the link was asked and nobody answered),
+ * QVF_ADDRESS_CAMERA (a listed camera reports it), QVF_ADDRESS_HOST (it is
+ * this host's, on any adapter, or a host on the link answers for it) or
+ * QVF_ADDRESS_UNKNOWN (the link could not be asked, or had not settled in
+ * time; a line says why).
  * Returns: 0 with *holder set; -3 for a null pointer; -1 for a camera not
  * listed or a text that is no IPv4 address.
- * Blocks: up to a second while it asks the link. */
+ * Blocks: while it asks the link: about 3 s for an address nobody answers
+ * for, 5 s at most. */
 QVF_EXPORT int QVFCheckAddress(QVFFinderHandle finder, int index, const char* address,
                                int* holder);
-/* The same for `count` addresses at once, into holders[0..count-1]: the
- * link is asked for all of them together, so they cost the second of one.
- * Returns: 0 with every holder set; -3 when a pointer, or an address in
- * the list, is null, or count is not positive; -1 for a camera not listed
- * or a text that is no IPv4 address.
- * Blocks: up to a second while it asks the link. */
+/* The same for `count` addresses at once, at most QVF_MOST_CHECKED_ADDRESSES
+ * (256), into holders[0..count-1]: the link is asked for all of them
+ * together, so they cost the wait of one.
+ * Returns: 0 with every holder set, none of them QVF_ADDRESS_UNKNOWN; -3
+ * when a pointer, or an address in the list, is null, or count is not
+ * positive or above 256 (nothing asked); -1 for a camera not listed, a
+ * text that is no IPv4 address, or when the link could not be asked about
+ * an address (a line says why; its holder is QVF_ADDRESS_UNKNOWN, and no
+ * holder may be taken as free).
+ * Blocks: while it asks the link: about 3 s when an address is one nobody
+ * answers for, 5 s at most. */
 QVF_EXPORT int QVFCheckAddresses(QVFFinderHandle finder, int index,
                                  const char* const* addresses, int count, int* holders);
 
@@ -381,7 +436,7 @@ QVF_EXPORT int QVFCheckAddresses(QVFFinderHandle finder, int index,
 typedef void (*QVFLogHandler)(const char* line, void* userData);
 QVF_EXPORT void QVFSetLogHandler(QVFLogHandler handler, void* userData);
 
-/* The library's version, such as "1.0.0".
+/* The library's version, such as "1.2.0".
  * Returns: static text.
  * Blocks: no. */
 QVF_EXPORT const char* QVFGetVersion(void);

@@ -364,8 +364,10 @@ TEST_F(FieldTool, WatchShowsCamerasComingGoingAndMoving)
     Start({{"cameras", {Camera("00:00:5e:00:53:02", "Yard", "192.0.2.102")}}}, 2);
 
     auto watch = Launch({"watch", "--interval", "2", "--count", "2"});
+    // Moved between the two searches: --force spares the seconds of asking
+    // the link whether the address is free.
     const ProcessResult moved = Run({"set-network", "00:00:5e:00:53:01", "--ip", "192.0.2.120",
-                                  "--no-wait", "--user", "admin"},
+                                  "--no-wait", "--force", "--user", "admin"},
                                  {"", kCredentials});
     EXPECT_EQ(moved.status, 0) << moved.err;
     lan->stopCamsim(2);

@@ -3,6 +3,8 @@
 #include "WireTest.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "UdpSocket.h"
@@ -139,4 +141,26 @@ std::string HexWords(std::initializer_list<uint32_t> words)
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string OwnSnmp()
+{
+    std::ifstream snmp("/proc/net/snmp");
+    return std::string(std::istreambuf_iterator<char>(snmp), {});
+}
+
+long long UdpCounter(const std::string& snmp, const std::string& name)
+{
+    // Two "Udp:" lines: the names, then the values.
+    std::istringstream in(snmp);
+    std::string names, values, line;
+    while (std::getline(in, line))
+        if (line.rfind("Udp: ", 0) == 0)
+            (names.empty() ? names : values) = line;
+    std::istringstream n(names), v(values);
+    std::string field, value;
+    while (n >> field && v >> value)
+        if (field == name)
+            return std::stoll(value);
+    return -1;
 }

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "QVFLANFinderLib.h"
+#include "SearchLimit.h"
 #include "VirtualLan.h"
 
 using nlohmann::json;
@@ -81,6 +82,11 @@ private:
 
 // Lines of `text` that contain `part`.
 int CountLines(const std::string& text, const std::string& part);
+
+// The kernel's UDP counters: /proc/net/snmp of this thread's namespace, and
+// the counter `name` (InErrors, RcvbufErrors, ...) of such a text, or -1.
+std::string OwnSnmp();
+long long UdpCounter(const std::string& snmp, const std::string& name);
 
 // Bytes as lower-case hex, for readable failures and camsim's bodies.
 std::string Hex(const std::vector<uint8_t>& bytes);

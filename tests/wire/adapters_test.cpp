@@ -80,11 +80,15 @@ TEST_F(Adapters, OneRecordPerInterfaceWithItsTextsAndHardwareAddress)
     EXPECT_EQ(list[link].broadcast, "192.0.2.255");
     EXPECT_NE(std::memcmp(&list[link].mac, &kZero, 6), 0);
 
-    // The last address of an interface fills its record.
+    // The first address of an interface, the one it sends from, fills its
+    // record; every one is held beside it.
     int second = adapters.FindAdapterMAC(&twin);
     ASSERT_GE(second, 0);
-    EXPECT_EQ(list[second].ip, "198.51.100.8");
-    EXPECT_EQ(list[second].mask, "255.255.0.0");
+    EXPECT_EQ(list[second].ip, "198.51.100.7");
+    EXPECT_EQ(list[second].mask, "255.255.255.0");
+    ASSERT_EQ(adapters.Adapter(second)->addresses.size(), 2u);
+    EXPECT_EQ(adapters.Adapter(second)->addresses[1].address, inet_addr("198.51.100.8"));
+    EXPECT_EQ(adapters.Adapter(second)->addresses[1].mask, inet_addr("255.255.0.0"));
 
     int none = adapters.FindAdapterMAC(&bare);
     ASSERT_GE(none, 0);
@@ -98,13 +102,15 @@ TEST_F(Adapters, LookupByAddress)
     MAC_ADDR twin = kTwin;
     int link = IndexOf(VirtualLan::finderAddress());
     EXPECT_EQ(IndexOf("0.0.0.0"), link);  // the only fully addressed adapter, not lo
+    // Each of its addresses names an adapter.
+    EXPECT_EQ(IndexOf("198.51.100.7"), adapters.FindAdapterMAC(&twin));
     EXPECT_EQ(IndexOf("198.51.100.8"), adapters.FindAdapterMAC(&twin));
-    EXPECT_EQ(IndexOf("198.51.100.7"), -1);  // replaced by the later address
     EXPECT_EQ(IndexOf("127.0.0.1"), -1);     // loopback addresses are never recorded
     EXPECT_EQ(adapters.FindAdapterIP(nullptr), -1);
     EXPECT_EQ(adapters.FindAdapterMAC(nullptr), -1);
 }
 
+// The next after the adapter's first address that is none of its others.
 TEST_F(Adapters, FreeAddressIsTheNextAfterTheAdaptersOwnWithTheSizeRules)
 {
     MAC_ADDR twin = kTwin, zero = kZero;
@@ -118,7 +124,7 @@ TEST_F(Adapters, FreeAddressIsTheNextAfterTheAdaptersOwnWithTheSizeRules)
     std::strcpy(text, "untouched");
     EXPECT_EQ(adapters.GetFreeIP(adapters.FindAdapterMAC(&twin), text, &size), 0);
     EXPECT_STREQ(text, "untouched");
-    EXPECT_EQ(size, 13);  // "198.51.100.9" and its terminator
+    EXPECT_EQ(size, 13);  // "198.51.100.9" (.8 is its own) and its terminator
 
     size = 16;
     EXPECT_EQ(adapters.GetFreeIP(adapters.FindAdapterMAC(&zero), text, &size), 0);  // lo

@@ -1,7 +1,7 @@
 // What a command reports when the network is not kind: a refresh that
 // other cameras' answers cannot end, a camera's wait that cannot hold the
 // caller for weeks, credentials the camera could not take whole, a list
-// that never came.
+// that never came, an adapter that went down or away.
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -155,6 +156,59 @@ TEST_F(CommandResults, ProviderCountOfAListNeverReadIsMinusOne)
     // A camera that answers with no list has none, which is an answer.
     EXPECT_EQ(QVFGetDDNSProvidersCount(finder, 2, &count), 0);
     EXPECT_EQ(count, 0);
+}
+
+TEST_F(CommandResults, ACommandThroughAnAdapterThatIsDownOrGoneFailsAtOnceSayingSo)
+{
+    FindCamera(Camera(kMac, "Door", "192.0.2.101"));
+    ASSERT_EQ(QVFSetFinderCamAuth(finder, 0, "admin", ""), 0);
+    ASSERT_EQ(lan->exec("f", "ip link set eth0 down").status, 0);
+
+    // One of each kind of exchange: the refresh, an action, the command
+    // list, the site survey and a query of the Tilvo service.
+    struct Case {
+        const char* what;
+        std::function<int()> call;
+    };
+    _QVFCamInfo info;
+    uint32_t size = sizeof info;
+    unsigned short codes[64];
+    int count = 64;
+    _QVFWirelessSiteSurInfo stations[4];
+    int stationCount = 4;
+    int enabled = 0;
+    const Case cases[] = {
+        {"refresh", [&] { return QVFGetCameraInfo(finder, 0, &info.header, &size); }},
+        {"commit", [&] { return QVFCommitSettings(finder, 0, nullptr, 1); }},
+        {"command list", [&] { return QVFGetLANDAPOptionCmd(finder, 0, codes, &count); }},
+        {"site survey", [&] { return QVFGetWirelessSiteSurInfo(finder, 0, stations, &stationCount); }},
+        {"Tilvo query", [&] { return QVFGetTilvoEnabled(finder, 0, &enabled); }},
+    };
+    for (const Case& c : cases) {
+        OutputCapture output;
+        auto start = std::chrono::steady_clock::now();
+        const int result = c.call();
+        const double seconds = SecondsSince(start);
+        std::string printed = output.Finish();
+        EXPECT_EQ(result, -1) << c.what;
+        EXPECT_LT(seconds, 1.0) << c.what << ": not sent again and again";
+        EXPECT_EQ(CountLines(printed, "The request to the camera cannot be sent: adapter eth0 is "
+                                      "down (Network is unreachable); not sent again"),
+                  1)
+            << c.what << ": " << printed;
+    }
+    EXPECT_TRUE(DirectedRequests().empty());
+
+    ASSERT_EQ(lan->exec("f", "ip link del eth0").status, 0);
+    OutputCapture output;
+    const int result = QVFCommitSettings(finder, 0, nullptr, 1);
+    std::string printed = output.Finish();
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(CountLines(printed, "The request to the camera cannot be sent: the adapter "
+                                  "(interface "),
+              1)
+        << printed;
+    EXPECT_EQ(CountLines(printed, ") is gone (No such device); not sent again"), 1) << printed;
 }
 
 }  // namespace

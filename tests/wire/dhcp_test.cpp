@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -132,7 +133,8 @@ TEST_F(Dhcp, DatagramsThatAnswerNoDiscoverAreNoServer)
 {
     FindTheCamera();
     // A host on the LAN sends to the client port whatever it likes: text,
-    // a request of its own, a reply to another client or another request.
+    // a request of its own, a reply to another client or another request,
+    // and replies right in all but the magic cookie that makes them DHCP.
     ScriptedPeer noise(lan->namespaceOf("c1"), 67, [](const PeerDatagram& probe) {
         std::vector<PeerReply> replies;
         if (probe.bytes.size() < 240)
@@ -149,6 +151,13 @@ TEST_F(Dhcp, DatagramsThatAnswerNoDiscoverAreNoServer)
         otherXid[0] = 2;
         otherXid[4] ^= 0xFF;
         replies.push_back({otherXid, client, nullptr});
+        for (const std::vector<uint8_t>& cookie :
+             {std::vector<uint8_t>{0, 0, 0, 0}, std::vector<uint8_t>{0x63, 0x82, 0x53, 0x62}}) {
+            std::vector<uint8_t> otherCookie = probe.bytes;
+            otherCookie[0] = 2;
+            std::copy(cookie.begin(), cookie.end(), otherCookie.begin() + 236);
+            replies.push_back({otherCookie, client, nullptr});
+        }
         return replies;
     });
     Probe probe = RunProbe();

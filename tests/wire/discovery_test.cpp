@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr unsigned long kSearchMs = 3000;
-
 std::string NameOf(CLANDAPMgr& manager, int index)
 {
     return manager.GetLANDAPObj(index)->DeviceInfo().cameraName;

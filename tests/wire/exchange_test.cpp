@@ -2,6 +2,7 @@
 // the supported command list, through the exported functions.
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "QVFLANFinderLib.h"
@@ -99,6 +100,44 @@ TEST_F(Exchange, RefreshOfASilentCameraSendsFourMarkedThenFourUnmarkedRequests)
     EXPECT_STREQ(info.cameraName, "Mute");
 }
 
+// A seed of the standard generator, which the library draws the random
+// parts of its waits from and never seeds: the first draw (the addition)
+// keeps the first wait under 2 s and the second (the first growth) carries
+// the next wait past 2 s, each with room for a late wake-up. Growth then
+// shows at the second attempt, which waits a whole second longer.
+unsigned SeedWhoseFirstGrowthCrossesASecond()
+{
+    for (unsigned seed = 1;; ++seed) {
+        srand(seed);
+        const int addition = rand() % 500;
+        const int growth = 200 + rand() % 300;
+        if (addition <= 50 && addition + growth >= 400)
+            return seed;
+    }
+}
+
+TEST_F(Exchange, SecondAttemptWaitsLongerThanTheFirst)
+{
+    json camera = Camera(kMac, "Late", "192.0.2.101");
+    camera["commands"] = {{"0xC0", {{"answerFrom", 3}}}};
+    FindCamera(camera);
+    ASSERT_EQ(QVFSetFinderCamAuth(finder, 0, "admin", ""), 0);
+
+    srand(SeedWhoseFirstGrowthCrossesASecond());
+    OutputCapture output;
+    EXPECT_EQ(QVFCommitSettings(finder, 0, nullptr, 1), 0);
+    std::string printed = output.Finish();
+
+    // 1800 + at most 50 ms, then that plus a growth to 2200 ms or more,
+    // each noticed at the next whole second of silence.
+    const std::vector<LoggedDatagram> sent = DirectedRequests(0xC0);
+    ASSERT_EQ(sent.size(), 3u) << printed;
+    const double first = (sent[1].timeMs - sent[0].timeMs) / 1000.0;
+    const double second = (sent[2].timeMs - sent[1].timeMs) / 1000.0;
+    EXPECT_NEAR(first, 2.0, 0.3);
+    EXPECT_NEAR(second, 3.0, 0.3) << "the wait did not grow";
+}
+
 // The manager numbers every request it makes: each search and each
 // command that reaches a camera takes the next number, whatever its port,
 // and a call refused before that takes none. A camera that echoes any
@@ -180,6 +219,46 @@ TEST_F(ExchangeWithPeer, RefreshIgnoresAnotherCamerasReplyAndListensAgain)
     EXPECT_EQ(answered, 1) << "the other camera heard no refresh";
     EXPECT_STREQ(info.cameraName, "Slow");
     EXPECT_EQ(DirectedRequests(0xA1).size(), 1u);  // listened again without sending
+}
+
+// An answer that carries the number of the command before is no answer to
+// this one, even when it comes first and is whole: host 2 hears each date
+// read and answers it at once with the number of the read before.
+TEST_F(ExchangeWithPeer, AnswerCarryingTheNumberOfTheCommandBeforeIsNoAnswer)
+{
+    json camera = Camera(kMac, "Clock", "192.0.2.101");
+    camera["user"] = "admin";
+    camera["clockText2"] = "camera";
+    camera["faults"] = {{"directed", {{"delayMs", 300}}}};
+    FindCamera(camera);
+    ASSERT_EQ(QVFSetFinderCamAuth(finder, 0, "admin", ""), 0);
+
+    std::atomic<int> before{-1};
+    ScriptedPeer late(lan->namespaceOf("c2"), 62976, [&before](const PeerDatagram& request) {
+        std::vector<PeerReply> replies;
+        if (!request.header().isRequest() || request.header().command() != 0xAC ||
+            !request.header().isFor(kMacBytes))
+            return replies;
+        if (before >= 0) {
+            std::vector<uint8_t> reply = ReplyHeader(uint16_t(before), 0xAC, kMacBytes, 0, 100);
+            reply.resize(122, 0);
+            std::memcpy(reply.data() + 22, "20250102030405", 14);
+            std::strcpy(reinterpret_cast<char*>(reply.data()) + 22 + 20, "before");
+            replies.push_back({reply, {}, nullptr});
+        }
+        before = request.header().sequence();
+        return replies;
+    });
+
+    _QVFDatetime clock = {};
+    uint32_t size = sizeof clock;
+    ASSERT_EQ(QVFGetCameraDatetime(finder, 0, &clock.header, &size), 0);
+    EXPECT_STREQ(clock.clockText2, "camera");
+    std::memset(&clock, 0, sizeof clock);
+    size = sizeof clock;
+    EXPECT_EQ(QVFGetCameraDatetime(finder, 0, &clock.header, &size), -1);
+    EXPECT_STRNE(clock.clockText2, "before");
+    EXPECT_EQ(late.Heard().size(), 2u);
 }
 
 struct ActionCase {

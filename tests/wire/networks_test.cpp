@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "QVFLANFinderLib.h"
+#include "ScriptedPeer.h"
 #include "WireTest.h"
 
 namespace {
@@ -77,6 +78,18 @@ protected:
         return n;
     }
 
+    // How the last search used the adapter named (QVF_ADAPTER_*), or -1
+    // when it is not listed.
+    int UseOf(const std::string& name)
+    {
+        for (int i = 0; i < QVFGetAdapterNum(finder); ++i) {
+            _QVFAdapterInfo adapter;
+            if (QVFGetAdapterInfo(finder, i, &adapter) == 0 && name == adapter.name)
+                return adapter.searched;
+        }
+        return -1;
+    }
+
     int Search(const char* adapter = nullptr)
     {
         OutputCapture quiet;
@@ -136,10 +149,56 @@ TEST_F(Networks, ACameraOnTwoLansIsListedOnceOnTheAdapterThatHeardItFirst)
     late["faults"] = {{"discovery", {{"delayMs", 300}}}};
     StartCameras({early}, 1);
     StartCameras({late}, 2);
-    ASSERT_EQ(Search(), 0);
+    OutputCapture output;
+    ASSERT_EQ(QVFFinderSearchAdapters(finder), 0);
+    std::string printed = output.Finish();
     ASSERT_EQ(QVFGetCameraNum(finder), 1);
     EXPECT_EQ(NameOf(0), "Early");
     EXPECT_EQ(AdapterOf(0), "eth0 192.0.2.1");
+    // Kept as documented, and said once.
+    EXPECT_EQ(CountLines(printed, "Camera 00:11:22:33:44:01 answered on eth0 from " +
+                                      lan->cameraAddressOf(1) + " and on eth1 from " +
+                                      lan->cameraAddressOf(2) + "; listed on eth0"),
+              1)
+        << printed;
+}
+
+TEST_F(Networks, AnAnswerFromThisHostIsNoCameraUnlessTheLoopbackAdapterIsSearched)
+{
+    StartTwoCamerasOnEachLan();
+    // Any user of the finder's host may listen on the port and answer the
+    // search, from the host's own address.
+    const uint8_t mac[6] = {0x02, 0x10, 0xCA, 0x1, 0x0, 0x01};
+    ScriptedPeer local(lan->namespaceOf("f"), 62976, [&](const PeerDatagram& heard) {
+        std::vector<PeerReply> replies;
+        if (heard.header().isRequest()) {
+            std::vector<uint8_t> reply = ReplyHeader(heard.header().sequence(), 0xA1, mac, 0, 312);
+            reply.resize(334, 0);
+            replies.push_back({reply, {}, nullptr});
+        }
+        return replies;
+    });
+    OutputCapture output;
+    ASSERT_EQ(QVFFinderSearchAdapters(finder), 0);
+    std::string printed = output.Finish();
+    EXPECT_EQ(QVFGetCameraNum(finder), 4);
+    for (const char* own : {"192.0.2.1", "198.51.100.1"})
+        EXPECT_EQ(CountLines(printed, std::string("Answer from ") + own +
+                                          " passed over: it came from this host, not a camera "
+                                          "on the network"),
+                  1)
+            << printed;
+
+    // Searched by name, the loopback adapter asks this host itself, and the
+    // camera it finds there is worked through it.
+    ASSERT_EQ(Search("lo"), 0);
+    ASSERT_EQ(QVFGetCameraNum(finder), 1);
+    EXPECT_EQ(AdapterOf(0), "lo ");
+    const size_t heard = local.Heard().size();
+    _QVFCamInfo info;
+    uint32_t size = sizeof info;
+    QVFGetCameraInfo(finder, 0, &info.header, &size);
+    EXPECT_GT(local.WaitUntilHeard(heard + 1, std::chrono::seconds(2)).size(), heard);
 }
 
 TEST_F(Networks, ACameraIsWorkedThroughItsOwnAdapter)
@@ -220,16 +279,70 @@ TEST_F(Networks, AnAdapterThatCannotBeSearchedIsLeftOutWithALine)
     EXPECT_EQ(QVFFinderSearchAdapters(finder), 0);
     printed = again.Finish();
     EXPECT_EQ(CountLines(printed, "Adapter eth1 skipped: not up"), 1) << printed;
-    bool reported = false;
-    for (int i = 0; i < QVFGetAdapterNum(finder); ++i) {
-        _QVFAdapterInfo adapter;
-        ASSERT_EQ(QVFGetAdapterInfo(finder, i, &adapter), 0);
-        if (std::string(adapter.name) == "eth1") {
-            EXPECT_EQ(adapter.searched, QVF_ADAPTER_NOT_UP);
-            reported = true;
-        }
+    EXPECT_EQ(UseOf("eth1"), QVF_ADAPTER_NOT_UP);
+}
+
+// Datagrams to the LANDAP port leaving the finder host by each adapter,
+// counted where the host sends them, before the link can drop them.
+class SentCounter {
+public:
+    explicit SentCounter(const VirtualLan& lan) : lan(lan)
+    {
+        ProcessResult made = lan.exec("f", "nft -f - <<'EOF'\n"
+                                           "table ip sent {\n"
+                                           "  chain out {\n"
+                                           "    type filter hook output priority 0; policy accept;\n"
+                                           "    oifname \"eth0\" udp dport 62976 counter\n"
+                                           "    oifname \"eth1\" udp dport 62976 counter\n"
+                                           "  }\n"
+                                           "}\n"
+                                           "EOF\n");
+        EXPECT_EQ(made.status, 0) << made.out;
     }
-    EXPECT_TRUE(reported);
+
+    // Datagrams counted out of `adapter` so far, or -1 if unreadable.
+    int Out(const std::string& adapter) const
+    {
+        ProcessResult listed = lan.exec("f", "nft list chain ip sent out");
+        const std::string rule = "oifname \"" + adapter + "\" udp dport 62976 counter packets ";
+        size_t at = listed.out.find(rule);
+        return at == std::string::npos ? -1 : std::stoi(listed.out.substr(at + rule.size()));
+    }
+
+private:
+    const VirtualLan& lan;
+};
+
+TEST_F(Networks, AnAdapterWithoutCarrierIsReportedAndNothingLeavesThroughIt)
+{
+    StartTwoCamerasOnEachLan();
+    // eth1 stays up with its address; its cable is pulled at the far end.
+    RunOptions merged;
+    merged.mergeErrors = true;
+    ProcessResult pulled =
+        RunCommand(Command({"ip", "link", "set", "v-f1", "down"}, lan->namespaceOf("lan")), merged);
+    ASSERT_EQ(pulled.status, 0) << pulled.out;
+    ProcessResult lost = lan->exec("f", "for i in $(seq 100); do ip -o link show eth1 | "
+                                        "grep -Eq 'NO-CARRIER.*state (DOWN|LOWERLAYERDOWN)' && exit 0; "
+                                        "sleep 0.05; done; "
+                                        "ip -o link show eth1; exit 1");
+    ASSERT_EQ(lost.status, 0) << lost.out;
+    const SentCounter sent(*lan);
+
+    OutputCapture output;
+    EXPECT_EQ(QVFFinderSearchAdapters(finder), 0);
+    std::string printed = output.Finish();
+    EXPECT_EQ(QVFGetCameraNum(finder), 2);
+    EXPECT_EQ(CountLines(printed, "Adapter eth1 skipped: no carrier"), 1) << printed;
+    EXPECT_EQ(UseOf("eth1"), QVF_ADAPTER_NO_CARRIER);
+
+    // Named alone it is not searched either.
+    {
+        OutputCapture quiet;
+        EXPECT_EQ(QVFFinderSearchAdapter(finder, "eth1"), -1);
+    }
+    EXPECT_EQ(sent.Out("eth0"), 1) << "the count sees what is sent";
+    EXPECT_EQ(sent.Out("eth1"), 0);
 }
 
 // The default route over an empty LAN, or none at all.

@@ -1,9 +1,13 @@
 // How long a search listens: every new camera restarts its three seconds,
 // nothing else does, and a search ends within a minute whatever arrives.
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QVFLANFinderLib.h"
+#include "ScriptedPeer.h"
 #include "WireTest.h"
 
 namespace {
@@ -50,6 +54,40 @@ TEST_F(SearchRules, CamerasThatAnswerUnderThreeSecondsApartAreAllListed)
     // Three seconds after the last camera, at the whole second that reaches them.
     EXPECT_GE(search.seconds, 9.0);
     EXPECT_LT(search.seconds, 10.8);
+}
+
+TEST_F(SearchRules, TheIdleLimitIsThreeSecondsToATenthOfASecond)
+{
+    // One camera, then its answer again every 100 ms: a repeat restarts
+    // nothing, but each looks at the clock, so the search ends within a
+    // tenth of a second of the limit rather than at a whole second of
+    // silence, which would hide a limit of 2.5 s.
+    const uint8_t mac[6] = {0x00, 0x11, 0x22, 0x33, 0x77, 0x01};
+    auto replyTo = [&](const PeerDatagram& request) {
+        std::vector<uint8_t> reply = ReplyHeader(request.header().sequence(), 0xA1, mac, 0, 312);
+        reply.resize(334, 0);
+        return reply;
+    };
+    ScriptedPeer camera(lan->namespaceOf("c1"), 62976, [&](const PeerDatagram& heard) {
+        std::vector<PeerReply> replies;
+        if (heard.header().isRequest())
+            replies.push_back({replyTo(heard), {}, nullptr});
+        return replies;
+    });
+    std::atomic<bool> done{false};
+    std::thread repeats([&] {
+        std::vector<PeerDatagram> heard = camera.WaitUntilHeard(1, std::chrono::seconds(5));
+        while (!heard.empty() && !done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            camera.Send(replyTo(heard[0]), heard[0].from);
+        }
+    });
+    Search search = RunSearch();
+    done = true;
+    repeats.join();
+    EXPECT_EQ(search.cameras, 1);
+    EXPECT_GE(search.seconds, 3.0);
+    EXPECT_LT(search.seconds, 3.35);
 }
 
 TEST_F(SearchRules, OnlyMalformedAnswersStillAnswerTheSearchButKeepNothingOpen)

@@ -5,16 +5,17 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "BCModule.h"
 #include "LANDAPMgr.h"
 #include "WireTest.h"
 
 namespace {
-
-constexpr unsigned long kSearchMs = 3000;
 
 // The calling thread without CAP_NET_ADMIN in its effective set while this
 // lives: its sockets get no more receive buffer than net.core.rmem_max
@@ -44,7 +45,7 @@ int DiscoverySockets()
 {
     CBCModule module;
     module.Create(nullptr, 0, 0);
-    module.SpreadReceiveBuffer(CLANDAPMgr::kDiscoveryReceiveBuffer);
+    module.SpreadReceiveBuffer(CLANDAPMgr::kDiscoveryReceiveBuffer, CLANDAPMgr::kBroadcastKeyAt);
     return module.ReceiveSockets();
 }
 
@@ -133,9 +134,9 @@ TEST_F(SpreadReceive, CamerasOfThreeHostsAnsweringInTurnAreListedInTurn)
 
 TEST_F(SpreadReceive, ABroadcastReplyReachesTheSearchOnce)
 {
-    // A broadcast reaches every socket on the port; only the first of the
-    // group takes it, so a broken one is reported once and a good one listed
-    // once beside the cameras that answer the host alone.
+    // A broadcast reaches every socket on the port; one of the group takes
+    // it, so a broken one is reported once and a good one listed once
+    // beside the cameras that answer the host alone.
     json broken = Camera(MacText(1), "Broken", "192.0.2.101");
     broken["replyByBroadcast"] = true;
     broken["faults"] = {{"magic", 0xFDFD}};
@@ -155,5 +156,83 @@ TEST_F(SpreadReceive, ABroadcastReplyReachesTheSearchOnce)
     MAC_ADDR loudMac = {{0x02, 0, 0, 0, 0, 0x02}};
     EXPECT_GE(manager.FindCamIdxByMAC(&loudMac), 0);
 }
+
+// A burst from one host, larger than one socket's buffer, that comes while
+// nothing reads: the group holds it, each answer in one socket only, by
+// unicast (steered at random) and by broadcast (shared by the filters).
+class HeldBurst : public WireTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool ByBroadcast() const { return GetParam(); }
+};
+
+struct Taken {
+    long long datagrams = 0;
+    std::set<std::string> macs;
+
+    static int Take(void* self, unsigned char* data, unsigned long length, sockaddr_in*, uint32_t*,
+                    unsigned)
+    {
+        Taken& taken = *static_cast<Taken*>(self);
+        ++taken.datagrams;
+        if (length >= sizeof(LANDAPHeader)) {
+            const MAC_ADDR& mac = reinterpret_cast<const LANDAPHeader*>(data)->targetMAC;
+            taken.macs.insert(std::string(reinterpret_cast<const char*>(mac.addr), 6));
+        }
+        return kDatagramCounted | kDatagramRestartsIdleLimit;
+    }
+};
+
+TEST_P(HeldBurst, IsHeldByTheGroupAndEachAnswerTakenOnce)
+{
+    WithoutNetAdmin desktop;
+    int asked = CLANDAPMgr::kDiscoveryReceiveBuffer, granted = 0;
+    socklen_t length = sizeof granted;
+    int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    setsockopt(probe, SOL_SOCKET, SO_RCVBUF, &asked, sizeof asked);
+    getsockopt(probe, SOL_SOCKET, SO_RCVBUF, &granted, &length);
+    close(probe);
+    if (granted >= asked)
+        GTEST_SKIP() << "net.core.rmem_max lets one socket hold the whole buffer";
+    // An answer takes at least a KiB of a buffer as the kernel counts it.
+    const int count = granted / 1024 + 200;
+    json group = {{"count", count}, {"macBase", "02:00:00:01:00:00"}, {"ipBase", "198.51.100.1"}};
+    if (ByBroadcast())
+        group["replyByBroadcast"] = true;
+    StartConfig({{"generate", group}});
+
+    CBCModule module;
+    ASSERT_EQ(module.Create(nullptr, 0, 0), 0);
+    module.SpreadReceiveBuffer(CLANDAPMgr::kDiscoveryReceiveBuffer, CLANDAPMgr::kBroadcastKeyAt);
+    ASSERT_GT(module.ReceiveSockets(), 1);
+    const long long errorsBefore = UdpCounter(OwnSnmp(), "InErrors");
+    const long long sentBefore = UdpCounter(lan->exec("c1", "cat /proc/net/snmp").out, "OutDatagrams");
+    LANDAPHeader request;
+    BuildRequestHeader(&request, 0x5151, LANDAP_CMD_DEVICE_INFO, g_NULLMac, 0, 0, 0);
+    ASSERT_EQ(module.Send(reinterpret_cast<unsigned char*>(&request), LANDAP_HEADER_SIZE, nullptr,
+                          LANDAP_PORT, 0),
+              static_cast<int>(LANDAP_HEADER_SIZE));
+    // Nothing reads until camsim has sent every answer, and a moment after.
+    for (int waited = 0; waited < 200; ++waited) {
+        if (UdpCounter(lan->exec("c1", "cat /proc/net/snmp").out, "OutDatagrams") - sentBefore >= count)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    Taken taken;
+    module.Receive(1000, nullptr, 0, nullptr, &Taken::Take, &taken);
+    EXPECT_EQ(taken.datagrams, count);
+    EXPECT_EQ(taken.macs.size(), static_cast<size_t>(count));
+    EXPECT_EQ(module.LostDatagrams(), 0u);
+    // Each broadcast was refused by every socket but the one it fell to,
+    // and by the one that counts them: as many errors as data sockets.
+    const long long errors = UdpCounter(OwnSnmp(), "InErrors") - errorsBefore;
+    EXPECT_EQ(errors, ByBroadcast() ? count * module.ReceiveSockets() : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, HeldBurst, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ByBroadcast" : "ToTheHost";
+                         });
 
 }  // namespace
