@@ -40,7 +40,7 @@ public:
             return std::nullopt;
         if (answer->second == QVF_ADDRESS_HOST)
             return std::string("a host on the network (it answers for the address)");
-        // Not known to be free is not free.
+        // QVF_ADDRESS_UNKNOWN: not known to be free is not free.
         return std::string("an unknown holder: the link could not be asked about it");
     }
 

@@ -30,7 +30,9 @@ public:
     // reports are left to that camera.
     void AskTheLink(const Session& session, const Camera& camera,
                     const std::vector<std::string>& addresses);
-    static constexpr size_t kMostAskedOfTheLink = 256;
+    static constexpr size_t kMostAskedOfTheLink = QVF_MOST_CHECKED_ADDRESSES;
+    // Whether the link has been asked about `address`.
+    bool Asked(const std::string& address) const { return linkAnswers_.count(address) > 0; }
 
     // Why `address` cannot go to the camera `except`: "is already the
     // address of camera 00:00:5e:00:53:02 (Yard)", "is planned for camera

@@ -224,7 +224,7 @@ public:
         BatchWorkers workers(batch_.Workers(BatchOptions::kDefaultWorkers));
         workers.Search(session);
         std::vector<BatchJob> jobs;
-        for (const Camera& camera : selection_.Apply(session.Discovered()))
+        for (const Camera& camera : selection_.Apply(session, session.Discovered()))
             jobs.push_back(Plan(camera, backup));
         BatchSpec spec;
         spec.doing = "restoring the backup";
@@ -234,6 +234,8 @@ public:
         spec.commit = !noCommit_;
         RunChanges(session, workers, output_.Format(), jobs, spec, credentials, batch_.dryRun);
     }
+
+    bool CoversTheSearch() const override { return selection_.Every(); }
 
 private:
     BatchJob Plan(const Camera& camera, const Backup& backup) const

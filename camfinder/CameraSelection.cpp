@@ -132,7 +132,8 @@ void BatchSelection::Check(const std::string& command) const
         throw UsageError(command + ": name the camera, or several, or give --model or --all");
 }
 
-std::vector<Camera> BatchSelection::Apply(const std::vector<Camera>& searched) const
+std::vector<Camera> BatchSelection::Apply(const Session& session,
+                                          const std::vector<Camera>& searched) const
 {
     std::vector<Camera> chosen;
     if (named.empty())
@@ -144,20 +145,19 @@ std::vector<Camera> BatchSelection::Apply(const std::vector<Camera>& searched) c
                                 : camera.index == selector.index;
         });
         if (found == searched.end())
-            throw Failure(ExitStatus::NotFound,
-                          "No camera " + text + " answered the search; " +
-                              std::to_string(searched.size()) +
-                              " other camera(s) did. 'camfinder search' lists them. Nothing was "
-                              "sent.");
+            throw session.NotAmongTheFound("No camera " + text + " answered the search; " +
+                                           std::to_string(searched.size()) +
+                                           " other camera(s) did. 'camfinder search' lists "
+                                           "them. Nothing was sent.");
         if (std::none_of(chosen.begin(), chosen.end(),
                          [&](const Camera& camera) { return camera.mac == found->mac; }))
             chosen.push_back(*found);
     }
     chosen = selection.Apply(chosen);
     if (chosen.empty())
-        throw Failure(ExitStatus::NotFound, std::to_string(searched.size()) +
-                                                " camera(s) answered, none of the model '" +
-                                                selection.model + "'.");
+        throw session.NotAmongTheFound(std::to_string(searched.size()) +
+                                       " camera(s) answered, none of the model '" +
+                                       selection.model + "'.");
     return chosen;
 }
 

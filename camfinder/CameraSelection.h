@@ -48,9 +48,12 @@ struct BatchSelection {
     bool Many() const { return named.size() > 1 || all || !selection.model.empty(); }
     // Throws a usage Failure when it names no camera at all.
     void Check(const std::string& command) const;
-    // The cameras of the search it names, in the order asked for; throws when
-    // one named did not answer, or none is of the model.
-    std::vector<Camera> Apply(const std::vector<Camera>& searched) const;
+    // Whether it names no camera: the work covers every camera of the search.
+    bool Every() const { return named.empty(); }
+    // The cameras of the search (`searched`, the session's) it names, in the
+    // order asked for; throws when one named did not answer, or none is of
+    // the model.
+    std::vector<Camera> Apply(const Session& session, const std::vector<Camera>& searched) const;
 
 private:
     bool everyByDefault_ = false;

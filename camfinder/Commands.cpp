@@ -75,7 +75,8 @@ void CameraCommand::RunBatch(Session& session)
         Prepare();
     BatchWorkers workers(batch_.Workers(BatchOptions::kDefaultWorkers));
     workers.Search(session);
-    const std::vector<BatchJob> jobs = PlanBatch(selection_.Apply(session.Discovered()));
+    const std::vector<BatchJob> jobs =
+        PlanBatch(selection_.Apply(session, session.Discovered()));
     RunChanges(session, workers, Format(), jobs, Spec(), credentials, batch_.dryRun);
 }
 

@@ -28,6 +28,9 @@ public:
     // Checks what CLI11 cannot check alone; runs before anything is sent.
     virtual void Validate() { }
     virtual void Run(Session& session) = 0;
+    // Whether what the command did is about every camera the search found
+    // (a listing, or work on --all), so that lost answers leave it short.
+    virtual bool CoversTheSearch() const { return false; }
 
 private:
     std::string name_;
@@ -56,6 +59,7 @@ public:
     using Command::Command;
     void Define(CLI::App& command) final;
     void Run(Session& session) final;
+    bool CoversTheSearch() const override { return Batches() && selection_.Every(); }
 
 protected:
     // Requests that carry credentials get --user and --password-file.

@@ -14,6 +14,7 @@ enum class ExitStatus : int {
     BadCredentials = 6,  // the camera did not accept the user name and password
     Interrupted = 7,  // stopped by SIGINT or SIGTERM; what was done has been reported
     NoFreeAddress = 8,  // no address left to give a camera
+    AnswersLost = 9,  // the search lost answers: cameras may be missing from it
 };
 
 // A failure explained in a sentence for people; main() prints it on

@@ -206,7 +206,7 @@ public:
         const std::vector<Camera> searched = session.Discovered();
         const std::vector<HostAddress> host = HostAddresses();
         std::vector<BatchJob> jobs;
-        for (const Camera& camera : selection_.Apply(searched)) {
+        for (const Camera& camera : selection_.Apply(session, searched)) {
             BatchJob job;
             job.camera = camera;
             reaches_.push_back(ReachOfCamera(camera, searched, host));
@@ -233,6 +233,8 @@ public:
                                             " camera(s) could not be read in full; their rows "
                                             "say what failed.");
     }
+
+    bool CoversTheSearch() const override { return selection_.Every(); }
 
 private:
     // The row of job `i` as it ended, taken out of its outcome.

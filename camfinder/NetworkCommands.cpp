@@ -202,6 +202,8 @@ public:
         output_.Print(session, report);
     }
 
+    bool CoversTheSearch() const override { return range_->count() > 0 && cameraTexts_.empty(); }
+
 private:
     void RunRange(Session& session)
     {
@@ -213,7 +215,7 @@ private:
         BatchSelection chosen;
         chosen.named = cameraTexts_;
         chosen.selection = selection_;
-        const std::vector<Camera> cameras = chosen.Apply(searched);
+        const std::vector<Camera> cameras = chosen.Apply(session, searched);
 
         const std::vector<HostAddress> host = HostAddresses();
         AddressUse use(searched);
@@ -226,11 +228,16 @@ private:
             std::optional<std::string> address;
             for (; next <= rangeValue_.second && !address; ++next) {
                 if (next == asked)
-                    asked = AskTheLinkFrom(session, camera, use, next);
+                    asked = AskTheLinkFrom(session, camera, mask, host, use, next);
                 const std::string text = Ipv4Text(static_cast<uint32_t>(next));
-                if (!WhyNoCameraCanHave(static_cast<uint32_t>(next), mask, host).empty())
+                if (!WhyNoCameraCanHave(static_cast<uint32_t>(next), mask, host).empty()) {
                     ++unusable;
-                else if (use.Taken(text, camera.mac))
+                    continue;
+                }
+                // One another camera's mask passed over is asked now.
+                if (!use.Asked(text))
+                    use.AskTheLink(session, camera, {text});
+                if (use.Taken(text, camera.mac))
                     ++passedOver;
                 else
                     address = text;
@@ -256,15 +263,18 @@ private:
                    credentials, batch_.dryRun);
     }
 
-    // Asks the link about the next addresses of the range from `from`;
-    // returns the first it did not ask about.
-    uint64_t AskTheLinkFrom(Session& session, const Camera& camera, AddressUse& use,
+    // Asks the link about the next addresses of the range from `from` that
+    // a camera with the mask `mask` can have (the link cannot be asked about
+    // the others); returns the first address it did not come to.
+    uint64_t AskTheLinkFrom(Session& session, const Camera& camera, uint32_t mask,
+                            const std::vector<HostAddress>& host, AddressUse& use,
                             uint64_t from) const
     {
         std::vector<std::string> chunk;
         uint64_t end = from;
         for (; end <= rangeValue_.second && chunk.size() < AddressUse::kMostAskedOfTheLink; ++end)
-            chunk.push_back(Ipv4Text(static_cast<uint32_t>(end)));
+            if (WhyNoCameraCanHave(static_cast<uint32_t>(end), mask, host).empty())
+                chunk.push_back(Ipv4Text(static_cast<uint32_t>(end)));
         use.AskTheLink(session, camera, chunk);
         return end;
     }
@@ -344,9 +354,11 @@ public:
                 const NetworkChange change = PlanNetworkChange(job.camera.info, row.values);
                 job.plan = change.list;
                 job.planValues = change.values;
-                job.refusal = job.camera.Label() + " (line " + std::to_string(row.line) +
-                              "): it did not answer the search; nothing was sent to it.";
-                job.refusalStatus = ExitStatus::NotFound;
+                const Failure missing = session.NotAmongTheFound(
+                    job.camera.Label() + " (line " + std::to_string(row.line) +
+                    "): it did not answer the search; nothing was sent to it.");
+                job.refusal = missing.what();
+                job.refusalStatus = missing.status();
                 jobs.push_back(std::move(job));
                 continue;
             }

@@ -58,8 +58,10 @@ Failure ExplainResult(int code, const FailureContext& context)
                             "CAP_NET_BIND_SERVICE): run camfinder with sudo; -v shows why");
         if (context.responder == Responder::FreeAddress)
             return Sentence(ExitStatus::Failed, context,
-                            "the interface the camera was found on is not known",
-                            "Search again and retry");
+                            "the network of the interface the camera was found on could not be "
+                            "asked who holds its addresses (the interface is down, without a "
+                            "cable, or gone, or a send failed)",
+                            "Check the interface, then try again; -v shows why");
         if (context.responder == Responder::TilvoService)
             return Sentence(ExitStatus::Refused, context,
                             "the camera's Tilvo service did not answer, or refused the request",

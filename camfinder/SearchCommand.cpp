@@ -20,6 +20,8 @@ public:
         output_.Define(command, true);
     }
 
+    bool CoversTheSearch() const override { return true; }
+
     void Run(Session& session) override
     {
         const int count = session.SearchOnce();
@@ -52,9 +54,9 @@ public:
         if (count == 0)
             throw session.NoCameraAnswered();
         if (cameras.empty())
-            throw Failure(ExitStatus::NotFound, std::to_string(count) +
-                                                    " camera(s) answered, none of the model '" +
-                                                    selection_.model + "'.");
+            throw session.NotAmongTheFound(std::to_string(count) +
+                                           " camera(s) answered, none of the model '" +
+                                           selection_.model + "'.");
     }
 
 private:

@@ -60,6 +60,15 @@ public:
     // The same without throwing: 0 when none answered.
     int SearchOnce();
     Failure NoCameraAnswered() const;
+    // Answers the last search lost for want of receive buffer (what its last
+    // request still lost, after the library asked again): cameras among them
+    // are missing from the search.
+    unsigned LostAnswers() const { return lost_; }
+    // "The search lost 3 answers ..."; empty when it lost none.
+    std::string LostAnswersSentence() const;
+    // A camera or a model not among those the search found: NotFound, or,
+    // when the search lost answers, AnswersLost with the sentence about them.
+    Failure NotAmongTheFound(const std::string& sentence) const;
     // Every camera of the last search, from what its discovery reply carried;
     // nothing is sent.
     std::vector<Camera> Discovered() const;
@@ -99,6 +108,7 @@ private:
     std::vector<std::string> adapters_;
     QVFFinderHandle finder_;
     std::set<int> credentialsChecked_;
+    unsigned lost_ = 0;
 };
 
 // Seconds since 1970 as the host's local time in RFC 3339 form,

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -71,6 +72,14 @@ public:
             std::map<std::string, Camera> now;
             for (const Camera& camera : selection_.Apply(session.Discovered()))
                 now[camera.mac] = camera;
+            // A camera whose answer was lost has not gone.
+            if (session.LostAnswers() > 0) {
+                std::fprintf(stderr, "camfinder: %s Cameras not heard in this search are not "
+                                     "reported as gone.\n",
+                             session.LostAnswersSentence().c_str());
+                for (const auto& [mac, camera] : known)
+                    now.emplace(mac, camera);
+            }
             for (const Json& event : Events(known, now)) {
                 if (table)
                     events.push_back(Printable(EventLine(event)));

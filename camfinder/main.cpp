@@ -24,11 +24,12 @@ const char kExitStatuses[] =
     "  5  refused: the camera answered but did not carry out the request\n"
     "  6  bad credentials: the camera did not accept the user name and password\n"
     "  7  interrupted: stopped by Ctrl-C or SIGTERM after reporting what was done\n"
-    "  8  no free address: none left to give a camera\n";
+    "  8  no free address: none left to give a camera\n"
+    "  9  answers lost: the search lost answers, so cameras may be missing from it\n";
 
 const char kShortExitStatuses[] =
     "Exit status: 0 done, 1 other failure, 2 usage error, 3 camera not found, 4 no answer, "
-    "5 refused, 6 bad credentials, 7 interrupted, 8 no free address.";
+    "5 refused, 6 bad credentials, 7 interrupted, 8 no free address, 9 answers lost.";
 
 }  // namespace
 
@@ -100,6 +101,10 @@ int main(int argc, char** argv)
         ToolOutput output(verbose);
         Session session(output.Results(), adapters);
         chosen->Run(session);
+        // A result about every camera the search found misses those whose
+        // answers were lost.
+        if (session.LostAnswers() > 0 && chosen->CoversTheSearch())
+            throw Failure(ExitStatus::AnswersLost, session.LostAnswersSentence());
     } catch (const Failure& failure) {
         std::fprintf(stderr, "camfinder: %s\n", Printable(failure.what()).c_str());
         return static_cast<int>(failure.status());

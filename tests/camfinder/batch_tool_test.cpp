@@ -717,6 +717,44 @@ TEST_F(BatchTool, InterruptedBatchesFinishWhatIsInFlightAndSayWhatWasDone)
     }
 }
 
+// ---- A search that lost answers ----
+
+TEST_F(BatchTool, AnswersTheSearchLostAreSaidWithAStatusOfTheirOwn)
+{
+    Start({{"generate", {Group(1000, "02:00:00:00:10:01", "198.51.100.1", "QV-L")}}});
+    // Receive buffers of a few answers each, however many the search asks for.
+    const ToolInput clamped{"",
+                            {{"LD_PRELOAD", RECEIVE_BUFFER_CLAMP},
+                             {"QVF_TEST_RECEIVE_BUFFER", "2048"},
+                             {"ASAN_OPTIONS", "verify_asan_link_order=0"}}};
+    auto listed = Launch({"search", "--json"}, clamped);
+    auto every = Launch({"commit", "--all", "--dry-run", "--json"}, clamped);
+    auto named = Launch({"info", Mac(0x99)}, clamped);
+
+    const ProcessResult search = listed.get();
+    EXPECT_EQ(search.status, 9) << search.err;
+    const size_t found = Parse(search)["cameras"].size();
+    EXPECT_GT(found, 0u);
+    EXPECT_LT(found, 1000u);
+    EXPECT_TRUE(std::regex_search(search.err,
+                                  std::regex("The search lost [1-9][0-9]* answer\\(s\\) for want "
+                                             "of receive buffer, even after asking again")))
+        << search.err;
+
+    const ProcessResult planned = every.get();
+    EXPECT_EQ(planned.status, 9) << planned.err;
+    EXPECT_GT(Parse(planned)["planned"].get<int>(), 0);
+
+    // Not found, when its answer may have been among those lost, is not said.
+    const ProcessResult missing = named.get();
+    EXPECT_EQ(missing.status, 9) << missing.err;
+    EXPECT_NE(missing.err.find("No camera with the hardware address " + Mac(0x99) +
+                               " answered"),
+              std::string::npos)
+        << missing.err;
+    EXPECT_NE(missing.err.find("The search lost"), std::string::npos) << missing.err;
+}
+
 // ---- The process itself ----
 
 TEST_F(BatchTool, WatchEndsWithItsReaderAndSecretsStayOutOfCoreFiles)
