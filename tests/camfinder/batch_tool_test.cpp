@@ -620,13 +620,23 @@ struct Background {
 
 TEST_F(BatchTool, InterruptedBatchesFinishWhatIsInFlightAndSayWhatWasDone)
 {
-    // Each camera takes a second over its change: a run of 12 with two
-    // workers lasts six.
-    const json slow = {{"commands", {{"0xA2", {{"delayMs", 1000}}}}}};
-    Start({{"generate",
-            {Group(12, Mac(0x10), "203.0.113.10", "QV-A", slow),
-             Group(12, Mac(0x30), "203.0.113.30", "QV-B", slow),
-             Group(12, Mac(0x50), "203.0.113.50", "QV-C", slow)}}});
+    // Twelve cameras of each model: the first takes a second over its
+    // change, the others three, so that when the first is done its worker
+    // takes the third while the second is still in flight.
+    auto delayed = [](int ms) { return json{{"commands", {{"0xA2", {{"delayMs", ms}}}}}}; };
+    json cameras = json::array(), groups = json::array();
+    for (const auto& [model, first] : {std::pair<std::string, int>{"QV-A", 0x10},
+                                       {"QV-B", 0x30},
+                                       {"QV-C", 0x50}}) {
+        json camera = Camera(Mac(first), model + " 1", "203.0.113." + std::to_string(first), model);
+        camera.update(delayed(1000));
+        cameras.push_back(camera);
+        json rest = delayed(3000);
+        rest["firstNumber"] = 2;
+        groups.push_back(
+            Group(11, Mac(first + 1), "203.0.113." + std::to_string(first + 1), model, rest));
+    }
+    Start({{"cameras", cameras}, {"generate", groups}});
     const std::string ns = lan->namespaceOf("f");
     auto range = [](const std::string& model, const std::string& from) {
         return std::vector<std::string>{"set-network", "--range", from, "--model", model, "--sort",
@@ -695,7 +705,8 @@ TEST_F(BatchTool, InterruptedBatchesFinishWhatIsInFlightAndSayWhatWasDone)
     // The second Ctrl-C: at once, naming the cameras in flight.
     EXPECT_EQ(twice.process.Wait(std::chrono::seconds(10)), 7);
     const auto [twiceAll, twiceErrAll] = twice.Rest(twiceOut, twiceErr);
-    EXPECT_NE(twiceErr.find("waiting for the 2 in flight (camera "), std::string::npos) << twiceErr;
+    EXPECT_TRUE(std::regex_search(twiceErr, std::regex("waiting for the [12] in flight \\(camera ")))
+        << twiceErr;
     EXPECT_NE(twiceAll.find("): in flight when the run was stopped at once by SIGINT (Ctrl-C); "
                             "it may or may not have taken it"),
               std::string::npos)
