@@ -226,13 +226,13 @@ public:
         std::vector<BatchJob> jobs;
         for (const Camera& camera : selection_.Apply(session, session.Discovered()))
             jobs.push_back(Plan(camera, backup));
-        BatchSpec spec;
-        spec.doing = "restoring the backup";
-        spec.done = "restored";
-        spec.wouldDo = "would restore";
-        spec.countWord = "restored";
-        spec.commit = !noCommit_;
-        RunChanges(session, workers, output_.Format(), jobs, spec, credentials, batch_.dryRun);
+        BatchKind kind;
+        kind.doing = "restoring the backup";
+        kind.done = "restored";
+        kind.wouldDo = "would restore";
+        kind.countWord = "restored";
+        kind.commit = !noCommit_;
+        RunChanges(session, workers, output_.Format(), jobs, kind, credentials, batch_.dryRun);
     }
 
     bool CoversTheSearch() const override { return selection_.Every(); }

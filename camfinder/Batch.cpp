@@ -161,7 +161,7 @@ void BatchWorkers::Search(Session& session)
 }
 
 BatchOutcome BatchWorkers::Settle(QVFFinderHandle finder, const BatchJob& job,
-                                  const BatchSpec& spec, const Credentials& credentials,
+                                  const BatchKind& kind, const Credentials& credentials,
                                   const std::vector<std::string>& adapters)
 {
     if (!job.refusal.empty())
@@ -194,7 +194,7 @@ BatchOutcome BatchWorkers::Settle(QVFFinderHandle finder, const BatchJob& job,
     try {
         job.work(camera, outcome);
         worked = true;
-        if (spec.commit) {
+        if (kind.commit) {
             // The camera asked to be left alone first (a restart of its network).
             std::this_thread::sleep_for(std::min(outcome.wait, Longest()));
             const _QVFFinderResult committed = camera.RunAction(
@@ -220,7 +220,7 @@ BatchOutcome BatchWorkers::Settle(QVFFinderHandle finder, const BatchJob& job,
 }
 
 std::vector<BatchOutcome> BatchWorkers::Run(const std::vector<BatchJob>& jobs,
-                                            const BatchSpec& spec, const Credentials& credentials,
+                                            const BatchKind& kind, const Credentials& credentials,
                                             const Hooks& hooks)
 {
     std::vector<BatchOutcome> outcomes(jobs.size());
@@ -230,7 +230,7 @@ std::vector<BatchOutcome> BatchWorkers::Run(const std::vector<BatchJob>& jobs,
     std::set<size_t> named;  // in flight long enough to be named
     size_t settled = 0, failed = 0, running = handles_.size();
     std::atomic<size_t> next{0};
-    Progress progress(Capitalized(spec.doing));
+    Progress progress(Capitalized(kind.doing));
 
     auto inFlightText = [&](size_t most) {
         std::string text;
@@ -281,7 +281,7 @@ std::vector<BatchOutcome> BatchWorkers::Run(const std::vector<BatchJob>& jobs,
                     std::lock_guard<std::mutex> lock(mutex);
                     inFlight[job] = std::chrono::steady_clock::now();
                 }
-                BatchOutcome outcome = Settle(finder, jobs[job], spec, credentials, adapters_);
+                BatchOutcome outcome = Settle(finder, jobs[job], kind, credentials, adapters_);
                 std::lock_guard<std::mutex> lock(mutex);
                 outcomes[job] = std::move(outcome);
                 inFlight.erase(job);
@@ -300,7 +300,7 @@ std::vector<BatchOutcome> BatchWorkers::Run(const std::vector<BatchJob>& jobs,
         std::unique_lock<std::mutex> lock(mutex);
         while (running > 0) {
             settledOne.wait_for(lock, std::chrono::milliseconds(250));
-            std::string label = Capitalized(spec.doing) + ": " + std::to_string(settled) + " of " +
+            std::string label = Capitalized(kind.doing) + ": " + std::to_string(settled) + " of " +
                                 std::to_string(jobs.size()) + " done";
             if (failed > 0)
                 label += " (" + std::to_string(failed) + " failed)";
@@ -330,10 +330,10 @@ std::vector<BatchOutcome> BatchWorkers::Run(const std::vector<BatchJob>& jobs,
 
 namespace {
 
-const char* KindWord(BatchOutcome::Kind kind, const BatchSpec& spec)
+const char* OutcomeWord(BatchOutcome::Kind outcome, const BatchKind& kind)
 {
-    switch (kind) {
-    case BatchOutcome::Done: return spec.countWord.c_str();
+    switch (outcome) {
+    case BatchOutcome::Done: return kind.countWord.c_str();
     case BatchOutcome::Failed: return "failed";
     case BatchOutcome::Unchanged: return "unchanged";
     case BatchOutcome::Planned: return "planned";
@@ -343,15 +343,15 @@ const char* KindWord(BatchOutcome::Kind kind, const BatchSpec& spec)
     return "failed";
 }
 
-std::string LineOf(const BatchJob& job, const BatchOutcome& outcome, const BatchSpec& spec,
+std::string LineOf(const BatchJob& job, const BatchOutcome& outcome, const BatchKind& kind,
                    const BatchEnd& end)
 {
     const std::string plan = job.plan.empty() ? "" : " " + job.plan;
     const std::string camera = job.camera.Label() + ": ";
     switch (outcome.kind) {
     case BatchOutcome::Done:
-        return camera + spec.done + plan + (outcome.note.empty() ? "" : ", " + outcome.note);
-    case BatchOutcome::Planned: return camera + spec.wouldDo + plan;
+        return camera + kind.done + plan + (outcome.note.empty() ? "" : ", " + outcome.note);
+    case BatchOutcome::Planned: return camera + kind.wouldDo + plan;
     case BatchOutcome::Unchanged: return camera + "nothing to change: it already has" + plan;
     case BatchOutcome::Failed: return outcome.message;
     case BatchOutcome::NotStarted:
@@ -376,11 +376,11 @@ Counts CountsOf(const std::vector<BatchOutcome>& outcomes)
     return counts;
 }
 
-std::string Summary(const Counts& counts, const BatchSpec& spec, bool dryRun, const BatchEnd& end)
+std::string Summary(const Counts& counts, const BatchKind& kind, bool dryRun, const BatchEnd& end)
 {
     std::string summary =
-        dryRun ? std::to_string(counts[BatchOutcome::Planned]) + " " + spec.wouldDo
-               : std::to_string(counts[BatchOutcome::Done]) + " " + spec.countWord;
+        dryRun ? std::to_string(counts[BatchOutcome::Planned]) + " " + kind.wouldDo
+               : std::to_string(counts[BatchOutcome::Done]) + " " + kind.countWord;
     summary += ", " + std::to_string(counts[BatchOutcome::Failed]) + " failed, " +
                std::to_string(counts[BatchOutcome::Unchanged]) + " unchanged";
     if (dryRun)
@@ -401,7 +401,7 @@ std::string Summary(const Counts& counts, const BatchSpec& spec, bool dryRun, co
 // whole document (JSON); returns the run's status.
 ExitStatus PrintReport(const Session& session, OutputFormat format,
                        const std::vector<BatchJob>& jobs,
-                       const std::vector<BatchOutcome>& outcomes, const BatchSpec& spec,
+                       const std::vector<BatchOutcome>& outcomes, const BatchKind& kind,
                        bool dryRun, const BatchEnd& end)
 {
     const Counts counts = CountsOf(outcomes);
@@ -417,8 +417,8 @@ ExitStatus PrintReport(const Session& session, OutputFormat format,
         for (size_t i = 0; i < jobs.size(); ++i)
             if (outcomes[i].kind == BatchOutcome::NotStarted ||
                 outcomes[i].kind == BatchOutcome::Interrupted)
-                report.AddSentence(LineOf(jobs[i], outcomes[i], spec, end));
-        report.AddSentence(Summary(counts, spec, dryRun, end));
+                report.AddSentence(LineOf(jobs[i], outcomes[i], kind, end));
+        report.AddSentence(Summary(counts, kind, dryRun, end));
         session.Print(report, format);
         return status;
     }
@@ -429,7 +429,7 @@ ExitStatus PrintReport(const Session& session, OutputFormat format,
         Json result = {{"hardwareAddress", job.camera.mac},
                        {"name", job.camera.name},
                        {"address", FieldText(job.camera.info.ipAddress)},
-                       {"outcome", KindWord(outcome.kind, spec)},
+                       {"outcome", OutcomeWord(outcome.kind, kind)},
                        {"changes", job.planValues}};
         if (outcome.kind == BatchOutcome::Failed) {
             result["exitStatus"] = static_cast<int>(outcome.status);
@@ -439,7 +439,7 @@ ExitStatus PrintReport(const Session& session, OutputFormat format,
         results.push_back(std::move(result));
     }
     report.AddData("results", std::move(results));
-    report.AddData(spec.countWord, counts[BatchOutcome::Done]);
+    report.AddData(kind.countWord, counts[BatchOutcome::Done]);
     report.AddData("planned", counts[BatchOutcome::Planned]);
     report.AddData("failed", counts[BatchOutcome::Failed]);
     report.AddData("unchanged", counts[BatchOutcome::Unchanged]);
@@ -481,13 +481,13 @@ void WaitForCameras(const std::vector<BatchOutcome>& outcomes, const BatchInterr
 }  // namespace
 
 void RunChanges(Session& session, BatchWorkers& workers, OutputFormat format,
-                const std::vector<BatchJob>& jobs, const BatchSpec& spec,
+                const std::vector<BatchJob>& jobs, const BatchKind& kind,
                 const Credentials& credentials, bool dryRun)
 {
     const bool lines = format == OutputFormat::Text;
     // A line that cannot be written is found by the summary's write.
     auto printLine = [&](size_t job, const BatchOutcome& outcome) {
-        std::fprintf(stdout, "%s\n", Printable(LineOf(jobs[job], outcome, spec, {})).c_str());
+        std::fprintf(stdout, "%s\n", Printable(LineOf(jobs[job], outcome, kind, {})).c_str());
         std::fflush(stdout);
     };
     std::vector<BatchOutcome> outcomes;
@@ -511,16 +511,16 @@ void RunChanges(Session& session, BatchWorkers& workers, OutputFormat format,
             hooks.finished = printLine;
         hooks.stoppedAtOnce = [&](const std::vector<BatchOutcome>& sofar) {
             const BatchEnd end{true, workers.Interrupt().Cause(), true};
-            PrintReport(session, format, jobs, sofar, spec, false, end);
+            PrintReport(session, format, jobs, sofar, kind, false, end);
             std::fprintf(stderr, "camfinder: %s\n",
                          Sentence(CountsOf(sofar), jobs.size(), end).c_str());
         };
-        outcomes = workers.Run(jobs, spec, credentials, hooks);
-        if (spec.waitForCameras)
+        outcomes = workers.Run(jobs, kind, credentials, hooks);
+        if (kind.waitForCameras)
             WaitForCameras(outcomes, workers.Interrupt());
     }
     const BatchEnd end{workers.Interrupt().Stopping(), workers.Interrupt().Cause(), false};
-    const ExitStatus status = PrintReport(session, format, jobs, outcomes, spec, dryRun, end);
+    const ExitStatus status = PrintReport(session, format, jobs, outcomes, kind, dryRun, end);
     if (status != ExitStatus::Ok)
         throw Failure(status, Sentence(CountsOf(outcomes), jobs.size(), end));
 }

@@ -78,7 +78,7 @@ private:
 
 // What a batch does, in the words of its report, and what follows each
 // camera's work.
-struct BatchSpec {
+struct BatchKind {
     std::string doing;  // "changing the network settings"
     std::string done;  // the line of a camera that took it: "changed" + " " + plan
     std::string wouldDo;  // in a dry run: "would change" + " " + plan
@@ -121,11 +121,11 @@ public:
     };
     // Settles every job, the workers taking them in order; after the first
     // signal no job is started. One outcome per job, in their order.
-    std::vector<BatchOutcome> Run(const std::vector<BatchJob>& jobs, const BatchSpec& spec,
+    std::vector<BatchOutcome> Run(const std::vector<BatchJob>& jobs, const BatchKind& kind,
                                   const Credentials& credentials, const Hooks& hooks);
 
 private:
-    BatchOutcome Settle(QVFFinderHandle finder, const BatchJob& job, const BatchSpec& spec,
+    BatchOutcome Settle(QVFFinderHandle finder, const BatchJob& job, const BatchKind& kind,
                         const Credentials& credentials, const std::vector<std::string>& adapters);
 
     BatchInterrupt interrupt_;
@@ -138,7 +138,7 @@ private:
 // dry run sends nothing and says what would change. Throws the run's
 // status: Interrupted when a signal stopped it, else the first failure's.
 void RunChanges(Session& session, BatchWorkers& workers, OutputFormat format,
-                const std::vector<BatchJob>& jobs, const BatchSpec& spec,
+                const std::vector<BatchJob>& jobs, const BatchKind& kind,
                 const Credentials& credentials, bool dryRun);
 
 // --dry-run, --jobs, and the selection of cameras (a list, --model or --all)

@@ -77,7 +77,7 @@ void CameraCommand::RunBatch(Session& session)
     workers.Search(session);
     const std::vector<BatchJob> jobs =
         PlanBatch(selection_.Apply(session, session.Discovered()));
-    RunChanges(session, workers, Format(), jobs, Spec(), credentials, batch_.dryRun);
+    RunChanges(session, workers, Format(), jobs, Kind(), credentials, batch_.dryRun);
 }
 
 Report CameraCommand::DoneReport(const Camera& camera, const std::string& sentence,

@@ -76,7 +76,7 @@ protected:
     virtual bool Batches() const { return false; }
     // Whether the command line asks for the batch form even for one camera.
     virtual bool WantsBatch() const { return false; }
-    virtual BatchSpec Spec() const { return {}; }
+    virtual BatchKind Kind() const { return {}; }
     virtual std::vector<BatchJob> PlanBatch(const std::vector<Camera>& cameras);
     virtual BatchJob PlanJob(const Camera&) { return {}; }
     bool DryRun() const { return batch_.dryRun; }

@@ -89,15 +89,15 @@ protected:
                                  result));
     }
 
-    BatchSpec Spec() const override
+    BatchKind Kind() const override
     {
-        BatchSpec spec;
-        spec.doing = "changing the credentials";
-        spec.done = "changed";
-        spec.wouldDo = "would change";
-        spec.countWord = "changed";
-        spec.commit = CommitBatch();
-        return spec;
+        BatchKind kind;
+        kind.doing = "changing the credentials";
+        kind.done = "changed";
+        kind.wouldDo = "would change";
+        kind.countWord = "changed";
+        kind.commit = CommitBatch();
+        return kind;
     }
 
     std::vector<BatchJob> PlanBatch(const std::vector<Camera>& cameras) override

@@ -18,15 +18,15 @@ protected:
     bool Batches() const override { return true; }
     bool CommitsInBatch() const override { return true; }
 
-    BatchSpec Spec() const override
+    BatchKind Kind() const override
     {
-        BatchSpec spec;
-        spec.doing = "setting the date and time";
-        spec.done = "clock set";
-        spec.wouldDo = "would set the clock";
-        spec.countWord = "set";
-        spec.commit = CommitBatch();
-        return spec;
+        BatchKind kind;
+        kind.doing = "setting the date and time";
+        kind.done = "clock set";
+        kind.wouldDo = "would set the clock";
+        kind.countWord = "set";
+        kind.commit = CommitBatch();
+        return kind;
     }
 
     BatchJob PlanJob(const Camera& camera) override

@@ -216,14 +216,14 @@ public:
             };
             jobs.push_back(std::move(job));
         }
-        BatchSpec spec;
-        spec.doing = "reading the inventory";
+        BatchKind kind;
+        kind.doing = "reading the inventory";
         BatchWorkers::Hooks hooks;
         hooks.stoppedAtOnce = [&](const std::vector<BatchOutcome>& sofar) {
             Print(session, jobs, std::vector<BatchOutcome>(sofar), workers.Interrupt());
         };
         const ExitStatus status =
-            Print(session, jobs, workers.Run(jobs, spec, credentials, hooks), workers.Interrupt());
+            Print(session, jobs, workers.Run(jobs, kind, credentials, hooks), workers.Interrupt());
         if (status != ExitStatus::Ok)
             throw Failure(status, workers.Interrupt().Stopping()
                                       ? "stopped by " + workers.Interrupt().Cause() +

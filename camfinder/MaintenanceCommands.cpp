@@ -42,15 +42,15 @@ public:
 protected:
     bool Batches() const override { return entry_.batchDone != nullptr; }
 
-    BatchSpec Spec() const override
+    BatchKind Kind() const override
     {
-        BatchSpec spec;
-        spec.doing = entry_.doing;
-        spec.done = entry_.batchDone;
-        spec.wouldDo = entry_.batchWouldDo;
-        spec.countWord = entry_.batchCount;
-        spec.waitForCameras = !NoWait();
-        return spec;
+        BatchKind kind;
+        kind.doing = entry_.doing;
+        kind.done = entry_.batchDone;
+        kind.wouldDo = entry_.batchWouldDo;
+        kind.countWord = entry_.batchCount;
+        kind.waitForCameras = !NoWait();
+        return kind;
     }
 
     BatchJob PlanJob(const Camera& camera) override

@@ -66,15 +66,15 @@ void SendNetworkChange(WorkerCamera& camera, const NetworkChange& change, BatchO
     outcome.data["waitTime"] = +result.waitTime;
 }
 
-BatchSpec NetworkBatch(bool commit)
+BatchKind NetworkBatch(bool commit)
 {
-    BatchSpec spec;
-    spec.doing = "changing the network settings";
-    spec.done = "changed";
-    spec.wouldDo = "would change";
-    spec.countWord = "changed";
-    spec.commit = commit;
-    return spec;
+    BatchKind kind;
+    kind.doing = "changing the network settings";
+    kind.done = "changed";
+    kind.wouldDo = "would change";
+    kind.countWord = "changed";
+    kind.commit = commit;
+    return kind;
 }
 
 BatchJob NetworkJob(const Camera& camera, const NetworkChange& change)
