@@ -69,6 +69,16 @@ void ReadEverything(WorkerCamera& worker, Json& row, BatchOutcome& outcome)
         row["hardwareAddress"] = worker.Named().mac;
     } catch (const Failure& failure) {
         NoteFailure("details", failure, row, outcome);  // the discovery's fields stay
+        // A camera silent to its first request would cost each read its
+        // half minute of retries.
+        if (failure.status() == ExitStatus::NoAnswer) {
+            for (const char* key : {kAdvanced, kDatetime, kWireless, kStatus, kSupported}) {
+                row[key] = nullptr;
+                row["failed"][key] = "not asked: the camera did not answer the request for its "
+                                     "details";
+            }
+            return;
+        }
     }
     if (ReadInto(worker, kAdvanced, AdvancedNetworkSource(), AdvancedNetworkFields(), row,
                  outcome)) {

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -655,6 +656,10 @@ TEST_F(Camfinder, CameraSilentAfterTheSearchIsNoAnswer)
     json camera = Door();
     camera["faults"] = {{"directed", {{"silent", true}}}};
     StartCameras({camera});
+    // The inventory sits out the retries of the first request alone.
+    auto inventory = std::async(std::launch::async, [&] {
+        return Run({"inventory", "--json", "--user", "admin"}, {"", kCredentials});
+    });
     ProcessResult result = Run({"info", kMac});
     EXPECT_EQ(result.status, 4) << result.err;
     EXPECT_NE(result.err.find("camera 00:00:5e:00:53:01 (Door): reading its details failed: the "
@@ -662,6 +667,15 @@ TEST_F(Camfinder, CameraSilentAfterTheSearchIsNoAnswer)
                               "discovery but not commands"),
               std::string::npos)
         << result.err;
+    const ProcessResult read = inventory.get();
+    EXPECT_EQ(read.status, 4) << read.err;
+    EXPECT_LT(read.seconds, 40.0);
+    const json row = json::parse(read.out)["cameras"][0];
+    EXPECT_EQ(row["name"], "Door");  // as the search heard it
+    EXPECT_NE(row["failed"]["details"].get<std::string>().find("answered the search but not"),
+              std::string::npos);
+    EXPECT_EQ(row["failed"]["wireless"],
+              "not asked: the camera did not answer the request for its details");
 }
 
 // ---- The password ----
