@@ -61,7 +61,7 @@ ADAPTER_GOAL_CAMERAS = 1000
 ADAPTER_END_GOAL_MS = 3100  # the 3 s idle limit and the time to notice it
 PEER_CONFIGS = {
     "defaults": "its defaults",
-    "buffer": "its bufferSize set to the finder's 16 MiB request",
+    "buffer": "its bufferSize set to the finder's 32 MiB request",
     "spread": "devices answering over 0-500 ms",
 }
 

@@ -5,6 +5,7 @@ CommandList AllCommands()
     CommandList list;
     AddSearchCommands(list);
     AddWatchCommands(list);
+    AddExporterCommands(list);
     AddBasicCommands(list);
     AddNetworkCommands(list);
     AddCredentialCommands(list);

@@ -125,6 +125,7 @@ private:
 // Registration of each feature's commands.
 void AddSearchCommands(CommandList& list);
 void AddWatchCommands(CommandList& list);
+void AddExporterCommands(CommandList& list);
 void AddBasicCommands(CommandList& list);
 void AddNetworkCommands(CommandList& list);
 void AddCredentialCommands(CommandList& list);

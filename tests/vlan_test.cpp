@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -315,6 +316,31 @@ TEST(VirtualLan, IsRemovedWithTheObject)
         EXPECT_EQ(namespacesOf(name).size(), 4u);
     }
     EXPECT_TRUE(namespacesOf(name).empty());
+}
+
+TEST(VirtualLan, RunLeavesNothingWhenMakingItsLanFailsHalfWay)
+{
+    // An ip that cannot set up the finder host, as in a container that
+    // forbids it: `vlan run` fails once some of its LAN is made. The LAN's
+    // name holds the pid of vlan, which sh hands over.
+    char folder[] = "/tmp/vlan-test-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string fakeIp = std::string(folder) + "/ip";
+    std::ofstream(fakeIp) << "#!/bin/sh\n"
+                             "case \"$*\" in *-f\\ -batch*) exit 1 ;; esac\n"
+                             "exec /usr/sbin/ip \"$@\"\n";
+    chmod(fakeIp.c_str(), 0755);
+    const std::string path = std::string(folder) + ":" + getenv("PATH");
+    const ProcessResult run = RunCommand(Command(
+        {"env", "PATH=" + path, "sh", "-c", "echo $$; exec \"$0\" run -- true", VLAN_SCRIPT}));
+    EXPECT_NE(run.status, 0);
+    const std::string pid = run.out.substr(0, run.out.find('\n'));
+    ASSERT_FALSE(pid.empty());
+    EXPECT_EQ(namespacesOf("vr" + pid), std::vector<std::string>()) << run.err;
+    EXPECT_EQ(RunCommand(Command({"sh", "-c", "ls -d /tmp/vr" + pid + "-* 2>/dev/null"})).out, "")
+        << "its work folder is left";
+    EXPECT_EQ(run.err.find("unbound variable"), std::string::npos) << run.err;
+    RunCommand(Command({"rm", "-rf", folder}));
 }
 
 TEST(VirtualLan, IsRemovedWhenTheTestProcessIsKilled)

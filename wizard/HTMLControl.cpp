@@ -1,5 +1,6 @@
 #include "HTMLControl.h"
 
+#include <glib/gi18n.h>
 #include <unistd.h>
 #include <webkit/webkit.h>
 
@@ -18,13 +19,21 @@
 #include "core/CameraMover.h"
 #include "core/CameraSearch.h"
 #include "core/FinderJobs.h"
+#include "core/Language.h"
 #include "core/NameServer.h"
 #include "core/PageLocation.h"
 
 namespace {
 
 constexpr const char* kFirstPage = "1_Install.html";
+// What the pages load for their texts; served from locale/LANGUAGE.js.
+constexpr const char* kPageTexts = "locale/texts.js";
 constexpr guint kCompletionPollMs = 1000;
+// How often the page hears how a running search goes.
+constexpr guint kProgressMs = 200;
+
+// The wizard's resources folder, for as long as the process runs.
+std::string theResourcesFolder;
 
 // Runs `work` on the main loop, later.
 void PostToMain(std::function<void()> work)
@@ -43,8 +52,16 @@ void PostToMain(std::function<void()> work)
 // moving a camera, which work on what the search found.
 struct FinderWork {
     explicit FinderWork(const CameraSearch::CallPage& callPage)
-        : search(shared, pages, callPage), mover(shared, HostNameServer), jobs(pages, PostToMain, callPage)
+        : search(shared, pages, callPage, [this](const std::vector<std::string>& macs) { CheckPasswords(macs); }),
+          mover(shared, HostNameServer), jobs(pages, PostToMain, callPage)
     {
+    }
+    // Which of the cameras a page was given still take their factory
+    // credentials: one job each, so that the page's own steps wait for one
+    // exchange at most.
+    void CheckPasswords(const std::vector<std::string>& macs)
+    {
+        for (const std::string& mac : macs) jobs.Run([this, mac] { return mover.CheckFactoryPassword(mac); });
     }
     LibraryFinder library;
     SharedFinder shared{library};
@@ -61,6 +78,7 @@ struct _HTMLControl {
 
     WebKitWebView* pHTMLUICtrl;  // not owned: the window holds it
     guint tCheckComplete;        // source id of the completion poll; 0 when none
+    guint tProgress;             // source id of the search's progress for the page; 0 when none
     int viewWidth, viewHeight;   // set by the page; 0 while the view fills the window
     GtkWindow* aboutPanel;       // made when first shown; GTK keeps it
     std::string* aboutVersion;   // the application's version, as the about panel shows it
@@ -84,14 +102,25 @@ static gboolean checkComplete(gpointer data)
     return G_SOURCE_REMOVE;
 }
 
+static gboolean reportProgress(gpointer data)
+{
+    auto* self = HTML_CONTROL(data);
+    if (self->work->search.ReportProgress()) return G_SOURCE_CONTINUE;
+    self->tProgress = 0;
+    return G_SOURCE_REMOVE;
+}
+
 static void SearchCamera(HTMLControl* self, const BridgeCall& call)
 {
     if (call.refused)
         self->work->search.RefuseSearch();
+    else if (call.method == BridgeMethod::SearchAnyCamera)
+        self->work->search.SearchAnyCamera();
     else
         self->work->search.SearchCamera(call.texts.at(0));
     if (self->tCheckComplete == 0)
         self->tCheckComplete = g_timeout_add(kCompletionPollMs, checkComplete, self);
+    if (self->tProgress == 0) self->tProgress = g_timeout_add(kProgressMs, reportProgress, self);
 }
 
 // The steps of moving a camera, each a job with one result for the page.
@@ -115,6 +144,9 @@ static void MoveStep(HTMLControl* self, const BridgeCall& call)
         };
         break;
     case BridgeMethod::FindCamera: job = [&mover, mac = t[0]] { return mover.FindCamera(mac); }; break;
+    case BridgeMethod::SetFirstPassword:
+        job = [&mover, mac = t[0], password = t[1]]() mutable { return mover.SetFirstPassword(mac, password); };
+        break;
     default: return;
     }
     self->work->jobs.Run(std::move(job));
@@ -181,8 +213,8 @@ void html_control_order_front_standard_about_panel(HTMLControl* self)
     if (!self->aboutPanel) {
         const char* version = self->aboutVersion ? self->aboutVersion->c_str() : "";
         self->aboutPanel = GTK_WINDOW(g_object_new(
-            GTK_TYPE_ABOUT_DIALOG, "program-name", "Orvane Setup Wizard", "version", version,
-            "comments", "Finds your Orvane camera on the local network and opens its web page.",
+            GTK_TYPE_ABOUT_DIALOG, "program-name", _("Orvane Setup Wizard"), "version", version, "comments",
+            _("Finds your Orvane camera on the local network and opens its web page."),
             "logo-icon-name", ORVANE_APP_ID, "transient-for", wizardWindow(self), "hide-on-close", TRUE,
             nullptr));
     }
@@ -191,7 +223,13 @@ void html_control_order_front_standard_about_panel(HTMLControl* self)
 
 void html_control_close_wizard(HTMLControl* self)
 {
-    if (self->work) self->work->search.Close();
+    if (self->work) {
+        // Whoever closes the wizard during a camera's restart is told where
+        // the camera will be, if only on the terminal.
+        const std::string note = self->work->mover.RestartNote();
+        if (!note.empty()) std::fprintf(stderr, "orvane-wizard: %s\n", note.c_str());
+        self->work->search.Close();
+    }
     // At once: no window teardown, no normal termination steps; a search
     // thread that still runs goes with the process.
     std::fflush(nullptr);
@@ -206,7 +244,8 @@ gboolean html_control_window_should_close(HTMLControl* self, GtkWindow*)
 static void performBridgeCall(HTMLControl* self, const BridgeCall& call)
 {
     switch (call.method) {
-    case BridgeMethod::SearchCamera: SearchCamera(self, call); break;
+    case BridgeMethod::SearchCamera:
+    case BridgeMethod::SearchAnyCamera: SearchCamera(self, call); break;
     case BridgeMethod::OpenBrowser: OpenBrowser(self, call.texts.at(0)); break;
     case BridgeMethod::SetWindowSize: SetWindowSizeWidthHeight(self, call.width, call.height); break;
     case BridgeMethod::CloseWizard: html_control_close_wizard(self);
@@ -215,7 +254,8 @@ static void performBridgeCall(HTMLControl* self, const BridgeCall& call)
     case BridgeMethod::ProbeNetwork:
     case BridgeMethod::MoveCameraByDHCP:
     case BridgeMethod::MoveCameraToAddress:
-    case BridgeMethod::FindCamera: MoveStep(self, call); break;
+    case BridgeMethod::FindCamera:
+    case BridgeMethod::SetFirstPassword: MoveStep(self, call); break;
     }
 }
 
@@ -307,15 +347,51 @@ static gboolean contextMenu(WebKitWebView*, WebKitContextMenu*, WebKitHitTestRes
 
 // ---- Set-up -------------------------------------------------------------
 
-static void serveResource(WebKitURISchemeRequest* request, gpointer folder)
+static void serveText(WebKitURISchemeRequest* request, const char* text, const char* type)
 {
+    GInputStream* stream = g_memory_input_stream_new_from_data(g_strdup(text), -1, g_free);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(strlen(text)));
+    webkit_uri_scheme_response_set_content_type(response, type);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+}
+
+static void serveResource(WebKitURISchemeRequest* request, gpointer data)
+{
+    const std::string& folder = *static_cast<std::string*>(data);
     const char* uri = webkit_uri_scheme_request_get_uri(request);
-    const std::optional<std::string> file = ResourceFile(*static_cast<std::string*>(folder), uri);
+    const std::string builtin = BuiltinResource(uri);
+    if (!builtin.empty()) {
+        GBytes* bytes = g_resources_lookup_data(builtin.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+        GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+        WebKitURISchemeResponse* response =
+            webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+        webkit_uri_scheme_response_set_content_type(response, ContentType(builtin));
+        webkit_uri_scheme_request_finish_with_response(request, response);
+        g_object_unref(response);
+        g_object_unref(stream);
+        g_bytes_unref(bytes);
+        return;
+    }
+    std::optional<std::string> file;
+    if (uri == PageURI(kPageTexts)) {
+        // The pages' texts in the language of the wizard's catalogs.
+        file = PageTextsFile(folder, CatalogLanguage());
+        if (!file) {
+            serveText(request, kNoPageTexts, "text/javascript");
+            return;
+        }
+    } else {
+        file = ResourceFile(folder, uri);
+    }
     gchar* contents = nullptr;
     gsize length = 0;
     if (!file || !g_file_get_contents(file->c_str(), &contents, &length, nullptr)) {
-        GError* error =
-            g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s is not one of the wizard's files", uri);
+        // Whoever runs the wizard learns what is missing, and where.
+        const std::string why = WhyNotServed(folder, uri);
+        std::fprintf(stderr, "orvane-wizard: %s\n", why.c_str());
+        GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s", why.c_str());
         webkit_uri_scheme_request_finish_error(request, error);
         g_error_free(error);
         return;
@@ -333,9 +409,8 @@ void html_control_prepare_web_context(const AppBundle& bundle)
     WebKitWebContext* context = webkit_web_context_get_default();
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     webkit_web_context_set_web_process_extensions_directory(context, bundle.bridgeFolder.c_str());
-    webkit_web_context_register_uri_scheme(context, kPageScheme, serveResource,
-                                           new std::string(bundle.resourcesFolder),
-                                           [](gpointer folder) { delete static_cast<std::string*>(folder); });
+    theResourcesFolder = bundle.resourcesFolder;
+    webkit_web_context_register_uri_scheme(context, kPageScheme, serveResource, &theResourcesFolder, nullptr);
     webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
                                                           kPageScheme);
 }
@@ -349,9 +424,10 @@ static void awakeFromNib(HTMLControl* self)
     g_signal_connect(view, "context-menu", G_CALLBACK(contextMenu), self);
     g_signal_connect(view, "user-message-received", G_CALLBACK(userMessageReceived), self);
     g_signal_connect(view, "load-changed", G_CALLBACK(loadChanged), self);
-    g_signal_connect(view, "load-failed", G_CALLBACK(ShowLoadFailedPage), nullptr);
+    g_signal_connect(view, "load-failed", G_CALLBACK(ShowLoadFailedPage), &theResourcesFolder);
 
     self->tCheckComplete = 0;
+    self->tProgress = 0;
     self->work = new FinderWork([self](const PageCall& call) { CallPageFunction(self->pHTMLUICtrl, call); });
     webkit_web_view_load_uri(view, PageURI(kFirstPage).c_str());
 }
@@ -388,6 +464,7 @@ static void html_control_finalize(GObject* object)
 {
     auto* self = HTML_CONTROL(object);
     if (self->tCheckComplete) g_source_remove(self->tCheckComplete);
+    if (self->tProgress) g_source_remove(self->tProgress);
     delete self->work;
     delete self->aboutVersion;
     G_OBJECT_CLASS(html_control_parent_class)->finalize(object);

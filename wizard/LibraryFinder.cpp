@@ -45,6 +45,16 @@ int LibraryFinder::FinderSearchAdapter(QVFFinderHandle hFinder, const std::strin
     return QVFFinderSearchAdapter(hFinder, adapter.c_str());
 }
 
+int LibraryFinder::SetSearchProgress(QVFFinderHandle hFinder, QVFSearchProgress progress, void* userData)
+{
+    return QVFSetSearchProgress(hFinder, progress, userData);
+}
+
+int LibraryFinder::GetSearchLostAnswers(QVFFinderHandle hFinder, unsigned& lost)
+{
+    return QVFGetSearchLostAnswers(hFinder, &lost);
+}
+
 int LibraryFinder::GetCameraNum(QVFFinderHandle hFinder)
 {
     return QVFGetCameraNum(hFinder);
@@ -80,6 +90,12 @@ int LibraryFinder::SetFinderCamAuth(QVFFinderHandle hFinder, int index, const ch
 int LibraryFinder::VerifyAuth(QVFFinderHandle hFinder, int index)
 {
     return QVFFinderVerifyAuth(hFinder, index);
+}
+
+int LibraryFinder::ChangeAdminPassword(QVFFinderHandle hFinder, int index, const char* password,
+                                       _QVFFinderResult& result)
+{
+    return QVFChangeAdminPassword(hFinder, index, nullptr, password, &result, 0);
 }
 
 int LibraryFinder::DHCPDiscover(QVFFinderHandle hFinder, int index, std::string& server)

@@ -10,6 +10,8 @@ public:
     void DestroyFinder(QVFFinderHandle hFinder) override;
     int FinderSearch(QVFFinderHandle hFinder) override;
     int FinderSearchAdapter(QVFFinderHandle hFinder, const std::string& adapter) override;
+    int SetSearchProgress(QVFFinderHandle hFinder, QVFSearchProgress progress, void* userData) override;
+    int GetSearchLostAnswers(QVFFinderHandle hFinder, unsigned& lost) override;
     int GetCameraNum(QVFFinderHandle hFinder) override;
     int GetCameraInfo(QVFFinderHandle hFinder, int index, _QVFCamInfo& info) override;
     int FindCameraIdxByMAC(QVFFinderHandle hFinder, const MAC_ADDR& mac) override;
@@ -17,6 +19,8 @@ public:
     int CheckAddress(QVFFinderHandle hFinder, int index, const std::string& address, int& holder) override;
     int SetFinderCamAuth(QVFFinderHandle hFinder, int index, const char* user, const char* password) override;
     int VerifyAuth(QVFFinderHandle hFinder, int index) override;
+    int ChangeAdminPassword(QVFFinderHandle hFinder, int index, const char* password,
+                            _QVFFinderResult& result) override;
     int DHCPDiscover(QVFFinderHandle hFinder, int index, std::string& server) override;
     int GetFreeIP(QVFFinderHandle hFinder, int index, std::string& address) override;
     int SetCameraInfo(QVFFinderHandle hFinder, int index, _QVFCamInfo& info, _QVFFinderResult& result) override;

@@ -1,10 +1,13 @@
 #include "OrvaneAppDelegate.h"
 
+#include <glib/gi18n.h>
 #include <webkit/webkit.h>
 
 #include <filesystem>
 
 #include "HTMLControl.h"
+#include "KeyboardFocus.h"
+#include "core/Language.h"
 
 struct _OrvaneAppDelegate {
     GtkApplication parent_instance;
@@ -18,7 +21,7 @@ G_DEFINE_FINAL_TYPE(OrvaneAppDelegate, orvane_app_delegate, GTK_TYPE_APPLICATION
 
 static const GOptionEntry kOptions[] = {
     {"resources", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_FILENAME, nullptr,
-     "Show the pages of DIR instead of the installed ones", "DIR"},
+     N_("Show the pages of DIR instead of the installed ones"), N_("DIR")},
     {},
 };
 
@@ -77,6 +80,10 @@ static void orvane_app_delegate_startup(GApplication* app)
     html_control_set_version(htmlControl(self), self->bundle->shortVersion);
     self->window = GTK_WINDOW(gtk_builder_get_object(self->builder, "window"));
     gtk_window_set_application(self->window, GTK_APPLICATION(app));
+    GtkWidget* view = GTK_WIDGET(gtk_builder_get_object(self->builder, "pHTMLUICtrl"));
+    KeepFocusInReach(self->window, view,
+                     {GTK_WIDGET(gtk_builder_get_object(self->builder, "windowButtonsStart")),
+                      GTK_WIDGET(gtk_builder_get_object(self->builder, "windowButtons"))});
 }
 
 static void orvane_app_delegate_activate(GApplication* app)
@@ -105,6 +112,7 @@ static void orvane_app_delegate_init(OrvaneAppDelegate* self)
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     self->bundle = new AppBundle(AppBundle::ForExecutable(executable.string()));
+    UseDesktopLanguage(self->bundle->localeFolder);
     g_application_add_main_option_entries(G_APPLICATION(self), kOptions);
 }
 

@@ -5,19 +5,25 @@ the installed libqvffinder (see qvffinder(3)).
 
     with qvffinder.Finder() as finder:
         for camera in finder.search():
-            camera.set_credentials(user="admin", password="...")
+            camera.use_credentials(user="admin", password="...")
+            camera.verify_credentials()
             camera.set_info(name="Door")
 
 Every library call that does not succeed raises a QVFError (one subclass
-per result code) carrying the library's sentence for its code."""
+per result code) carrying the library's sentence for its code. The
+library's own diagnostic lines go to the logger "qvffinder" at level
+DEBUG (set_log_handler() sends them elsewhere)."""
 from ._camera import Camera
 from ._errors import (CredentialsLocked, CredentialsRefused, Failed, MissingArgument,
                       NothingToReport, QVFError, TooSmall, result_text)
 from ._finder import Finder
-from ._library import LogHandler, library
+from ._library import library, set_log_handler
 from ._values import (AdapterUse, AddressHolder, Adapter, AdvancedNetwork, Association, Clock,
                       CommandResult, Network, NetworkStatus, SimpleWireless, Station, Wireless,
                       WirelessCapability)
+from ._version import package_version
+
+__version__ = package_version()
 
 __all__ = [
     "Adapter", "AdapterUse", "AddressHolder", "AdvancedNetwork", "Association", "Camera",
@@ -27,21 +33,8 @@ __all__ = [
     "library_version", "result_text", "set_log_handler",
 ]
 
-_log_handler = None  # kept while the library may call it
 
-
-def library_version():
+def library_version() -> str:
     """The version of the library loaded, such as "1.1.0"."""
-    return library().QVFGetVersion().decode()
-
-
-def set_log_handler(handler):
-    """Sends the library's diagnostic lines to handler(line) instead of
-    standard output; None restores the default. Holds for the process."""
-    global _log_handler
-    if handler is None:
-        _log_handler = None
-        library().QVFSetLogHandler(LogHandler(), None)
-        return
-    _log_handler = LogHandler(lambda line, _: handler(line.decode("utf-8", "backslashreplace")))
-    library().QVFSetLogHandler(_log_handler, None)
+    version: bytes = library().QVFGetVersion()
+    return version.decode()

@@ -1,10 +1,17 @@
 """The library's result codes as exceptions, each with the library's own
 sentence for its code (QVFResultText)."""
+from typing import TYPE_CHECKING, Dict, Optional, Type
+
 from ._library import library
 
+if TYPE_CHECKING:
+    from ._values import CommandResult
 
-def result_text(code):
-    return library().QVFResultText(code).decode()
+
+def result_text(code: int) -> str:
+    """The library's sentence for a result code."""
+    text: bytes = library().QVFResultText(code)
+    return text.decode()
 
 
 class QVFError(Exception):
@@ -12,9 +19,7 @@ class QVFError(Exception):
     and the library's sentence for the code. A command's result words, when
     the camera sent any, are in `result`."""
 
-    code = None
-
-    def __init__(self, function, code, result=None):
+    def __init__(self, function: str, code: int, result: "Optional[CommandResult]" = None):
         self.function = function
         self.code = code
         self.text = result_text(code)
@@ -46,11 +51,12 @@ class CredentialsLocked(QVFError):
     """-8: the camera has locked its credential check."""
 
 
-_BY_CODE = {-1: Failed, -2: CredentialsRefused, -3: MissingArgument, -4: TooSmall,
-            -6: TooSmall, -7: NothingToReport, -8: CredentialsLocked}
+_BY_CODE: Dict[int, Type[QVFError]] = {
+    -1: Failed, -2: CredentialsRefused, -3: MissingArgument, -4: TooSmall, -6: TooSmall,
+    -7: NothingToReport, -8: CredentialsLocked}
 
 
-def check(function, code, result=None):
+def check(function: str, code: int, result: "Optional[CommandResult]" = None) -> None:
     """Raises the exception of a result code other than 0."""
     if code != 0:
         raise _BY_CODE.get(code, QVFError)(function, code, result)

@@ -1,7 +1,9 @@
-"""The installed libqvffinder, loaded with ctypes, and the prototype of
-every function it exports."""
+"""The installed libqvffinder, loaded with ctypes, the prototype of every
+function it exports, and where its diagnostic lines go."""
 import ctypes
+import logging
 import os
+from typing import Any, Callable, Dict, List, Optional, Tuple
 
 from . import _records as r
 
@@ -13,16 +15,21 @@ _settings_p = _c.POINTER(r.CamSettings)
 _result_p = _c.POINTER(r.FinderResult)
 _handle = _c.c_void_p
 
+# void (*)(const char* line, void* userData)
 LogHandler = _c.CFUNCTYPE(None, _c.c_char_p, _c.c_void_p)
+# void (*)(int camerasListed, int request, void* userData)
+SearchProgress = _c.CFUNCTYPE(None, _c.c_int, _c.c_int, _c.c_void_p)
 
 # name: (result type, argument types)
-_PROTOTYPES = {
+_PROTOTYPES: Dict[str, Tuple[Any, List[Any]]] = {
     "QVFCreateFinder": (_handle, []),
     "QVFDestroyFinder": (None, [_handle]),
     "QVFFinderSearch": (_c.c_int, [_handle, _c.c_int]),
     "QVFFinderSearchAdapters": (_c.c_int, [_handle]),
     "QVFFinderSearchAdapter": (_c.c_int, [_handle, _c.c_char_p]),
     "QVFFinderSearchAdapterList": (_c.c_int, [_handle, _c.POINTER(_c.c_char_p), _c.c_int]),
+    "QVFGetSearchLostAnswers": (_c.c_int, [_handle, _c.POINTER(_c.c_uint)]),
+    "QVFSetSearchProgress": (_c.c_int, [_handle, SearchProgress, _c.c_void_p]),
     "QVFGetAdapterNum": (_c.c_int, [_handle]),
     "QVFGetAdapterInfo": (_c.c_int, [_handle, _c.c_int, _c.POINTER(r.AdapterInfo)]),
     "QVFGetCameraNum": (_c.c_int, [_handle]),
@@ -68,12 +75,26 @@ _PROTOTYPES = {
     "QVFResultText": (_c.c_char_p, [_c.c_int]),
 }
 
-_library = None
+_library: Optional[ctypes.CDLL] = None
+
+log = logging.getLogger("qvffinder")
 
 
-def library():
+def _to_logging(line: bytes, _user_data: Optional[int]) -> None:
+    log.debug("%s", line.decode("utf-8", "backslashreplace"))
+
+
+# The package's own handler, and the one a caller chose; both kept alive
+# here for as long as the library may call them.
+_LOGGING_HANDLER = LogHandler(_to_logging)
+_chosen_handler: Optional[Any] = None
+
+
+def library() -> ctypes.CDLL:
     """The library with its prototypes: QVFFINDER_LIBRARY names its file,
-    else the system's loader finds it by its soname."""
+    else the system's loader finds it by its soname. Its lines go to the
+    logger "qvffinder" at level DEBUG from the moment it is loaded, which
+    is before its first call."""
     global _library
     if _library is None:
         loaded = ctypes.CDLL(os.environ.get("QVFFINDER_LIBRARY") or "libqvffinder.so.1")
@@ -81,5 +102,21 @@ def library():
             function = getattr(loaded, name)
             function.restype = result
             function.argtypes = arguments
+        loaded.QVFSetLogHandler(_chosen_handler or _LOGGING_HANDLER, None)
         _library = loaded
     return _library
+
+
+def set_log_handler(handler: Optional[Callable[[str], None]]) -> None:
+    """Sends the library's lines to handler(line) instead of the logger;
+    None sends them to the logger "qvffinder" again. Holds for the process."""
+    global _chosen_handler
+    if handler is None:
+        _chosen_handler = None
+    else:
+        chosen = handler
+
+        def call(line: bytes, _user_data: Optional[int]) -> None:
+            chosen(line.decode("utf-8", "backslashreplace"))
+        _chosen_handler = LogHandler(call)
+    library().QVFSetLogHandler(_chosen_handler or _LOGGING_HANDLER, None)

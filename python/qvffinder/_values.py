@@ -4,18 +4,21 @@ every repr."""
 import dataclasses
 import enum
 from dataclasses import dataclass, field
+from typing import Any, ClassVar, Dict, Optional, Tuple, TypeVar
+
+_Value = TypeVar("_Value")
 
 
-def text(raw):
+def text(raw: bytes) -> str:
     """A record's text field as str (bytes that are no UTF-8 kept as escapes)."""
     return raw.decode("utf-8", "backslashreplace")
 
 
-def mac_text(mac):
+def mac_text(mac: Any) -> str:
     return ":".join("%02x" % b for b in mac.addr)
 
 
-def replaced(value, changes):
+def replaced(value: _Value, changes: Dict[str, Optional[object]]) -> _Value:
     """`value` with the keyword arguments given (those not None) put in."""
     unknown = set(changes) - {f.name for f in dataclasses.fields(value)}
     if unknown:
@@ -38,6 +41,7 @@ class AddressHolder(enum.IntEnum):
     FREE = 0
     CAMERA = 1
     HOST = 2
+    UNKNOWN = 3  # the link could not be asked, or had not settled in time
 
 
 @dataclass(frozen=True)
@@ -52,7 +56,7 @@ class Adapter:
     hw_address: str
 
     @classmethod
-    def from_record(cls, r):
+    def from_record(cls, r: Any) -> "Adapter":
         return cls(text(r.name), text(r.ipAddress), text(r.subnetMask), text(r.broadcast),
                    text(r.gateway), r.ifIndex, AdapterUse(r.searched), mac_text(r.hwAddress))
 
@@ -65,7 +69,7 @@ class CommandResult:
     wait_ms: int
 
     @classmethod
-    def from_record(cls, r):
+    def from_record(cls, r: Any) -> "CommandResult":
         return cls(r.failureCode, r.resultValue, r.waitTime)
 
 
@@ -79,7 +83,7 @@ class Network:
     dns2: str
 
     @classmethod
-    def from_record(cls, r):
+    def from_record(cls, r: Any) -> "Network":
         return cls(bool(r.dhcpEnabled), text(r.ipAddress), text(r.subnetMask), text(r.gateway),
                    text(r.dns1), text(r.dns2))
 
@@ -97,7 +101,7 @@ class AdvancedNetwork:
     adv_text5: str
 
     @classmethod
-    def from_record(cls, r):
+    def from_record(cls, r: Any) -> "AdvancedNetwork":
         return cls(r.switch0, r.switch1, r.switch2, text(r.advText1), text(r.advText2),
                    r.advByte, text(r.advText3), text(r.advText4), text(r.advText5))
 
@@ -112,7 +116,7 @@ class Clock:
     clock_text2: str
 
     @classmethod
-    def from_record(cls, r):
+    def from_record(cls, r: Any) -> "Clock":
         return cls(r.clockTime, r.clockWord, r.clockByte, r.clockByte2, text(r.clockText2))
 
 
@@ -121,17 +125,17 @@ class Wireless:
     setting_a: int
     ssid: str
     setting_b: int
-    options: tuple  # option0 to option6
+    options: Tuple[int, ...]  # option0 to option6
     key1: str = field(repr=False)
     key2: str = field(repr=False)
     key3: str = field(repr=False)
     key4: str = field(repr=False)
     passphrase: str = field(repr=False)
 
-    _OPTIONS = ("option0", "option1", "option2", "option3", "option4", "option5", "option6")
+    _OPTIONS: ClassVar[Tuple[str, ...]] = ("option0", "option1", "option2", "option3", "option4", "option5", "option6")
 
     @classmethod
-    def from_record(cls, r):
+    def from_record(cls, r: Any) -> "Wireless":
         return cls(r.settingA, text(r.ssid), r.settingB,
                    tuple(getattr(r, o) for o in cls._OPTIONS),
                    text(r.key1), text(r.key2), text(r.key3), text(r.key4), text(r.passphrase))
@@ -148,7 +152,7 @@ class SimpleWireless:
     key: str = field(repr=False)
 
     @classmethod
-    def from_record(cls, r):
+    def from_record(cls, r: Any) -> "SimpleWireless":
         return cls(r.simpleA, text(r.ssid), r.simpleB, r.simpleC, r.simpleD, r.simpleE,
                    text(r.key))
 
@@ -156,12 +160,12 @@ class SimpleWireless:
 @dataclass(frozen=True)
 class WirelessCapability:
     cap_word0: int
-    cap_bytes: tuple
+    cap_bytes: Tuple[int, ...]
     cap_word1: int
 
     @classmethod
-    def from_record(cls, r):
-        return cls(r.capWord0, tuple(r.capBytes), r.capWord1)
+    def from_record(cls, r: Any) -> "WirelessCapability":
+        return cls(r.capWord0, tuple(getattr(r, "capByte%d" % i) for i in range(6)), r.capWord1)
 
 
 @dataclass(frozen=True)
@@ -169,10 +173,10 @@ class Station:
     """A wireless network a site survey found."""
     ssid: str
     value: int
-    options: tuple
+    options: Tuple[int, int, int, int]
 
     @classmethod
-    def from_record(cls, r):
+    def from_record(cls, r: Any) -> "Station":
         return cls(text(r.ssid), r.stationValue,
                    (r.stationOption0, r.stationOption1, r.stationOption2, r.stationOption3))
 
@@ -184,7 +188,7 @@ class Association:
     ssid: str
 
     @classmethod
-    def from_record(cls, r):
+    def from_record(cls, r: Any) -> "Association":
         return cls(r.assocWord0, r.assocWord1, text(r.ssid))
 
 
@@ -197,6 +201,6 @@ class NetworkStatus:
     word2: int
 
     @classmethod
-    def from_record(cls, r):
+    def from_record(cls, r: Any) -> "NetworkStatus":
         return cls(r.statusWord0, text(r.statusAddress0), r.statusWord1, text(r.statusAddress1),
                    r.statusWord2)

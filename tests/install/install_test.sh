@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the built library into a scratch prefix, then builds and runs a C
 # consumer against it twice: through the CMake package and through pkg-config;
-# and loads the installed Python package over it.
+# and loads the installed Python package over it unless $2 is 0 (a build
+# that does not install it).
 set -euo pipefail
 build_dir=$1
 source_dir=$(cd "$(dirname "$0")" && pwd)
@@ -9,8 +10,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build_dir" --prefix "$work/prefix" --component Unspecified >/dev/null
-lib=$(ls -d "$work"/prefix/lib*/ | head -n1)
-so=$(ls "$lib"/libqvffinder.so.* | head -n1)
+# Everything under the prefix given: a file put elsewhere would land in the
+# system of whoever installs (or builds the Debian packages, whose build
+# runs this test).
+outside=$(grep -v "^$work/prefix/" "$build_dir/install_manifest_Unspecified.txt" || true)
+[ -z "$outside" ] || { echo "installed outside the prefix: $outside"; exit 1; }
+# lib/, lib64/ or Debian's lib/x86_64-linux-gnu/, as the build's prefix has it.
+so=$(find "$work/prefix" -name 'libqvffinder.so.*' -type f | head -n1)
+lib=$(dirname "$so")
 soname=$(objdump -p "$so" | awk '/SONAME/ {print $2}')
 [ "$soname" = "libqvffinder.so.1" ] || { echo "unexpected SONAME '$soname'"; exit 1; }
 # Exactly the functions the header declares, each in the version node QVFFINDER_1.
@@ -45,10 +52,15 @@ if nm -D --undefined-only "$work/old-consumer" | grep -q '@QVFFINDER_1'; then
 fi
 LD_LIBRARY_PATH="$lib" "$work/old-consumer"
 
-# The section 3 pages and the Python package, which finds the library by its soname.
+# The section 3 pages and, when the build installs it, the Python package,
+# which finds the library by its soname and knows its own version.
 [ -f "$work/prefix/share/man/man3/qvffinder.3" ] || { echo "no qvffinder(3) installed"; exit 1; }
+[ "${2:-1}" = 1 ] || exit 0
 python_dir=$(ls -d "$work"/prefix/lib/python3*/dist-packages)
-version=$(LD_LIBRARY_PATH="$lib" PYTHONPATH="$python_dir" PYTHONDONTWRITEBYTECODE=1 QVFFINDER_LIBRARY= \
-  /usr/bin/python3 -c 'import qvffinder; print(qvffinder.library_version())')
-[ "$version" = "$(sed -n 's/^project(qvffinder VERSION \([0-9.]*\).*/\1/p' "$source_dir/../../CMakeLists.txt")" ] ||
-  { echo "the installed Python package loads library version '$version'"; exit 1; }
+project_version=$(cat "$source_dir/../../VERSION")
+versions=$(LD_LIBRARY_PATH="$lib" PYTHONPATH="$python_dir" PYTHONDONTWRITEBYTECODE=1 QVFFINDER_LIBRARY= \
+  /usr/bin/python3 -c 'import importlib.metadata as m, qvffinder
+print(qvffinder.library_version(), qvffinder.__version__, m.version("qvffinder"))')
+[ "$versions" = "$project_version $project_version $project_version" ] ||
+  { echo "the installed Python package: library, package and metadata versions '$versions'"; exit 1; }
+[ -f "$python_dir/qvffinder/py.typed" ] || { echo "the installed Python package has no py.typed"; exit 1; }

@@ -44,6 +44,9 @@ TEST(ExportedConventions, NullPointerIsMinusThreeBeforeTheHandleIsLookedAt)
     char url[8];
     short length = sizeof url;
     int value = 0;
+    const char* names[] = {"192.0.2.1"};
+    unsigned int lost = 0;
+    _QVFAdapterInfo adapter;
 
     const Call calls[] = {
         {"QVFFinderSearch", nullptr, [] { return QVFFinderSearch(nullptr, 0); }, -1},
@@ -115,6 +118,25 @@ TEST(ExportedConventions, NullPointerIsMinusThreeBeforeTheHandleIsLookedAt)
          [&] { return QVFDHCPDiscover(nullptr, 0, text, &textSize); }, -1},
         {"QVFGetFreeIP", [&] { return QVFGetFreeIP(nullptr, 0, nullptr, &textSize); },
          [&] { return QVFGetFreeIP(nullptr, 0, text, &textSize); }, -1},
+        {"QVFFindCameraIdxByMAC", nullptr, [&] { return QVFFindCameraIdxByMAC(nullptr, &mac); }, -1},
+        {"QVFFinderSearchAdapters", nullptr, [] { return QVFFinderSearchAdapters(nullptr); }, -1},
+        {"QVFFinderSearchAdapter", [] { return QVFFinderSearchAdapter(nullptr, nullptr); },
+         [] { return QVFFinderSearchAdapter(nullptr, "eth0"); }, -1},
+        {"QVFFinderSearchAdapterList", [&] { return QVFFinderSearchAdapterList(nullptr, names, 0); },
+         [&] { return QVFFinderSearchAdapterList(nullptr, names, 1); }, -1},
+        {"QVFGetSearchLostAnswers", [] { return QVFGetSearchLostAnswers(nullptr, nullptr); },
+         [&] { return QVFGetSearchLostAnswers(nullptr, &lost); }, -1},
+        {"QVFSetSearchProgress", nullptr, [] { return QVFSetSearchProgress(nullptr, nullptr, nullptr); },
+         -1},
+        {"QVFGetAdapterNum", nullptr, [] { return QVFGetAdapterNum(nullptr); }, 0},
+        {"QVFGetAdapterInfo", [] { return QVFGetAdapterInfo(nullptr, 0, nullptr); },
+         [&] { return QVFGetAdapterInfo(nullptr, 0, &adapter); }, -1},
+        {"QVFGetCameraAdapter", [] { return QVFGetCameraAdapter(nullptr, 0, nullptr); },
+         [&] { return QVFGetCameraAdapter(nullptr, 0, &adapter); }, -1},
+        {"QVFCheckAddress", [&] { return QVFCheckAddress(nullptr, 0, "192.0.2.1", nullptr); },
+         [&] { return QVFCheckAddress(nullptr, 0, "192.0.2.1", &value); }, -1},
+        {"QVFCheckAddresses", [&] { return QVFCheckAddresses(nullptr, 0, names, 1, nullptr); },
+         [&] { return QVFCheckAddresses(nullptr, 0, names, 1, &value); }, -1},
     };
 
     for (const Call& call : calls) {

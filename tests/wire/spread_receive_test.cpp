@@ -112,13 +112,14 @@ TEST_F(SpreadReceive, ABurstFromOneHostIsListedInTheOrderItWasSent)
 
 TEST_F(SpreadReceive, CamerasOfThreeHostsAnsweringInTurnAreListedInTurn)
 {
-    // Camera k answers 15 k ms after the request, from host 1, 2, 3, 1, ...
+    // Camera k answers 40 k ms after the request, from host 1, 2, 3, 1, ...;
+    // far enough apart that a busy camera host cannot swap two of them.
     const int count = 12;
     for (int host = 1; host <= 3; ++host) {
         std::vector<json> cameras;
         for (int k = host - 1; k < count; k += 3) {
             json camera = Camera(MacText(k), "Turn " + std::to_string(k), "192.0.2." + std::to_string(100 + k));
-            camera["faults"] = {{"discovery", {{"delayMs", 15 * k}}}};
+            camera["faults"] = {{"discovery", {{"delayMs", 40 * k}}}};
             cameras.push_back(camera);
         }
         StartCameras(cameras, host);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ struct FakeCamera {
     std::string name;
     bool answersRefresh = true;
     std::string ip = {};  // 198.51.100.(i+1) when empty
+    bool dhcp = false;
+    // The administrator's password it takes (user admin); when none, every
+    // check answers as the finder's verifyResult says.
+    std::optional<std::string> password = {};
 };
 
 // The adapter every fake camera answers on unless a test says otherwise.
@@ -51,12 +56,18 @@ public:
     bool adapterKnown = true;
     _QVFAdapterInfo adapter = FakeAdapter();
 
+    // Answers the search lost.
+    unsigned lostAnswers = 0;
+    // Who hears of the search's progress.
+    QVFSearchProgress progress = nullptr;
+    void* progressData = nullptr;
+
     // What a move meets.
     int verifyResult = QVF_OK;
     std::string dhcpServer;   // none when empty
     std::string freeAddress;  // none when empty
     std::map<std::string, int> holders;  // address -> QVF_ADDRESS_CAMERA or _HOST
-    int setResult = QVF_OK, commitResult = QVF_OK;
+    int setResult = QVF_OK, commitResult = QVF_OK, changeResult = QVF_OK;
     uint32_t commitWaitMs = 0;
     // The address a camera takes after it was sent DHCP use.
     std::string dhcpLease;
@@ -78,6 +89,7 @@ public:
         CopyText(info.ipAddress, camera.ip.empty() ? "198.51.100." + std::to_string(i + 1) : camera.ip);
         CopyText(info.subnetMask, "255.255.255.0");
         CopyText(info.dns2, "203.0.113.53");
+        info.dhcpEnabled = camera.dhcp ? 1 : 0;
         info.webPort = 80;
         info.flags1 = 0x02;
         return info;
@@ -136,6 +148,11 @@ public:
     int FinderSearch(QVFFinderHandle hFinder) override
     {
         calls.push_back("search");
+        // The request, then each camera as it is listed.
+        if (progress) {
+            progress(0, 1, progressData);
+            for (size_t i = 0; i < cameras.size(); ++i) progress(static_cast<int>(i + 1), 1, progressData);
+        }
         std::unique_lock<std::mutex> lock(mutex);
         inUse.insert(hFinder);
         mostAtOnce = std::max(mostAtOnce, ++searching);
@@ -149,6 +166,17 @@ public:
     {
         calls.push_back("search " + name);
         return searchResult;
+    }
+    int SetSearchProgress(QVFFinderHandle, QVFSearchProgress callback, void* data) override
+    {
+        progress = callback;
+        progressData = data;
+        return 0;
+    }
+    int GetSearchLostAnswers(QVFFinderHandle, unsigned& lost) override
+    {
+        lost = lostAnswers;
+        return 0;
     }
     int GetCameraNum(QVFFinderHandle) override { return static_cast<int>(cameras.size()); }
     int GetCameraInfo(QVFFinderHandle, int index, _QVFCamInfo& info) override
@@ -178,15 +206,26 @@ public:
         holder = held == holders.end() ? QVF_ADDRESS_FREE : held->second;
         return 0;
     }
-    int SetFinderCamAuth(QVFFinderHandle, int, const char* user, const char* password) override
+    int SetFinderCamAuth(QVFFinderHandle, int index, const char* user, const char* password) override
     {
         calls.push_back(std::string("auth ") + (user ? user : "(none)") + " " + (password ? password : "(none)"));
+        credentials[index] = {user ? user : "", password ? password : ""};
         return 0;
     }
-    int VerifyAuth(QVFFinderHandle, int) override
+    int VerifyAuth(QVFFinderHandle, int index) override
     {
         calls.push_back("verify");
-        return verifyResult;
+        const FakeCamera& camera = cameras.at(static_cast<size_t>(index));
+        if (!camera.password) return verifyResult;
+        const auto& [user, password] = credentials[index];
+        return user == "admin" && password == *camera.password ? QVF_OK : QVF_ERR_AUTH;
+    }
+    int ChangeAdminPassword(QVFFinderHandle, int index, const char* password, _QVFFinderResult&) override
+    {
+        calls.push_back(std::string("change ") + password);
+        if (changeResult != QVF_OK) return changeResult;
+        cameras.at(static_cast<size_t>(index)).password = password;
+        return QVF_OK;
     }
     int DHCPDiscover(QVFFinderHandle, int, std::string& server) override
     {
@@ -224,5 +263,6 @@ private:
     int mostAtOnce = 0;
     uintptr_t made = 0;
     std::set<QVFFinderHandle> live, inUse;
+    std::map<int, std::pair<std::string, std::string>> credentials;  // held, by camera index
     bool destroyedInUse = false;
 };

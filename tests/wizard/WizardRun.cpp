@@ -88,7 +88,7 @@ ChildProcess StartInFinderHost(const VirtualLan& lan, const std::vector<std::str
 
 // ---- TestDisplay -------------------------------------------------------------
 
-TestDisplay::TestDisplay(const std::string& workDir) : workDir(workDir)
+TestDisplay::TestDisplay(const std::string& workDir, bool withWindowManager) : workDir(workDir)
 {
     // Xvfb writes the display's number to descriptor 3 once it serves it.
     Pipe ready;
@@ -104,6 +104,23 @@ TestDisplay::TestDisplay(const std::string& workDir) : workDir(workDir)
     if (number.find('\n') == std::string::npos)
         throw std::runtime_error("Xvfb did not start; see " + workDir);
     name = ":" + number.substr(0, number.find('\n'));
+    if (!withWindowManager) return;
+
+    // twm takes the X core fonts, in the C locale.
+    WriteFile(workDir + "/twmrc",
+              "RandomPlacement\nNoTitle\nTitleFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
+              "ResizeFont \"fixed\"\nIconManagerFont \"fixed\"\n");
+    std::vector<std::string> environment = BaseEnvironment(workDir);
+    environment.back() = "LANG=C";
+    environment.push_back("DISPLAY=" + name);
+    ChildStreams wmStreams;
+    wmStreams.logFile = workDir + "/twm.log";
+    windowManager = ChildProcess(Command({"twm", "-f", workDir + "/twmrc"}, {}, environment), wmStreams);
+    for (int i = 0; i < 100; ++i) {
+        if (Run({XPROBE, "wm"}).status == 0) return;
+        std::this_thread::sleep_for(50ms);
+    }
+    throw std::runtime_error("twm did not start; see " + workDir + "/twm.log");
 }
 
 ProcessResult TestDisplay::Run(const std::vector<std::string>& args) const
@@ -164,9 +181,9 @@ void TestDisplay::Xdotool(const std::vector<std::string>& args) const
 // ---- WizardRun ---------------------------------------------------------------
 
 WizardRun::WizardRun(const VirtualLan& lan, const std::string& resources, const WizardOptions& options)
-    : work("wizard-run"), workDir(work.Path())
+    : work("wizard-run"), workDir(work.Path()), title(options.windowTitle.empty() ? kTitle : options.windowTitle)
 {
-    display.emplace(workDir);
+    display.emplace(workDir, options.windowManager);
 
     // The desktop's default browser, as GIO finds it: a handler for http
     // and https that writes the URL down.
@@ -319,7 +336,7 @@ RealPages::RealPages(const std::string& scenario, const std::string& firstPage)
     : scratch("wizard-real-pages"), folder(scratch.Path() + "/pages")
 {
     fs::copy(fs::path(WIZARD_STAGE_DIR) / WIZARD_RESOURCES_DIR, folder, fs::copy_options::recursive);
-    for (const char* script : {"report.js", "observe.js"})
+    for (const char* script : {"report.js", "observe.js", "checks.js"})
         fs::copy_file(fs::path(TEST_PAGES_DIR) / script, fs::path(folder) / script);
     WriteFile(fs::path(folder) / "scenario.js", scenario);
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -330,7 +347,9 @@ RealPages::RealPages(const std::string& scenario, const std::string& firstPage)
         const size_t end = html.find("</head>");
         if (start == std::string::npos || end == std::string::npos)
             throw std::runtime_error(entry.path().string() + " has no head");
-        html.insert(end, "  <script src=\"observe.js\"></script>\n  <script src=\"scenario.js\"></script>\n");
+        html.insert(end,
+                    "  <script src=\"observe.js\"></script>\n  <script src=\"checks.js\"></script>\n"
+                    "  <script src=\"scenario.js\"></script>\n");
         html.insert(start + head.size(), "\n  <script src=\"report.js\"></script>");
         WriteFile(entry.path(), html);
     }
@@ -351,12 +370,12 @@ Person::Person(const WizardRun& wizard) : wizard(wizard)
 void Person::FindWindow() const
 {
     std::optional<WindowGeometry> window;
-    for (int i = 0; i < 100 && !(window = wizard.Display().Window(WizardRun::kTitle)); ++i)
+    for (int i = 0; i < 100 && !(window = wizard.Display().Window(wizard.Title())); ++i)
         std::this_thread::sleep_for(100ms);
     ASSERT_TRUE(window) << "no wizard window";
     wizard.Display().Xdotool(
         {"mousemove", std::to_string(window->x + window->width / 2), std::to_string(window->y + 12)});
-    lastShot = Capture(WizardRun::kTitle);  // the empty window, most likely
+    lastShot = Capture(wizard.Title());  // the empty window, most likely
 }
 
 std::string Person::Capture(const std::string& window) const
@@ -368,15 +387,16 @@ std::string Person::Capture(const std::string& window) const
     return image;
 }
 
-void Person::Shot(const std::string& name, const std::string& window) const
+void Person::Shot(const std::string& name, const std::string& named) const
 {
+    const std::string window = named.empty() ? wizard.Title() : named;
     // What the page reports is drawn a little later, much later for a web
     // process's first page on a busy machine: the shot is taken once the
     // picture differs from the last one and the wizard's window shows its
     // step list (blue, where the empty window is grey), or after a while;
     // and a moment more for the rest of it.
     const auto drawn = [&] {
-        if (window != WizardRun::kTitle) return true;
+        if (window != wizard.Title()) return true;
         const std::optional<uint32_t> stepList = wizard.Display().Pixel(window, 40, 300);
         return stepList && (*stepList & 0xFF) > (*stepList >> 16 & 0xFF) + 0x40;
     };

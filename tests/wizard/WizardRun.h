@@ -46,7 +46,9 @@ struct WindowGeometry {
 // reaches it through its socket file. It listens on no network.
 class TestDisplay {
 public:
-    explicit TestDisplay(const std::string& workDir);
+    // With `windowManager`, twm manages its windows (focus follows the
+    // pointer; windows are placed where they ask to be).
+    TestDisplay(const std::string& workDir, bool windowManager);
 
     const std::string& Name() const { return name; }
     // The mapped top-level window called `title`, if there is one.
@@ -68,6 +70,7 @@ private:
     std::string workDir;
     ChildProcess xvfb;
     std::string name;
+    ChildProcess windowManager;
 };
 
 struct WizardOptions {
@@ -77,6 +80,10 @@ struct WizardOptions {
     std::vector<std::string> environment;
     // What the wizard reads as /etc/resolv.conf, when not empty.
     std::string resolverConfig;
+    // A window manager on the display (twm), or none.
+    bool windowManager = false;
+    // The window's title in the wizard's language, when not English.
+    std::string windowTitle;
 };
 
 class WizardRun {
@@ -104,6 +111,9 @@ public:
     nlohmann::json WaitForScreen(const std::string& what, const std::function<bool(const nlohmann::json&)>& shows,
                                  std::chrono::milliseconds timeout = 15s) const;
 
+    // The window's title, as the wizard's language has it.
+    const std::string& Title() const { return title; }
+
     // What the wizard wrote on its standard output and error so far.
     std::string Output() const;
     std::string Errors() const;
@@ -116,6 +126,7 @@ public:
 private:
     ScratchFolder work;
     std::string workDir;
+    std::string title = kTitle;
     std::optional<TestDisplay> display;
     int outputFd = -1, errorsFd = -1;
     ChildProcess wizard;
@@ -135,8 +146,8 @@ private:
 
 // The wizard's own pages, each with the test's scripts added: report.js
 // first (so that the page's own functions replace the test pages' ones),
-// then, last, observe.js (screen reports) and a scenario.js of the test's
-// own. With `firstPage`, the first page goes on to it at once.
+// then, last, observe.js (screen reports), checks.js and a scenario.js of
+// the test's own. With `firstPage`, the first page goes on to it at once.
 class RealPages {
 public:
     explicit RealPages(const std::string& scenario = {}, const std::string& firstPage = {});
@@ -156,7 +167,8 @@ public:
     // Waits for the wizard's window and puts the pointer on its header bar,
     // where keys then go.
     void FindWindow() const;
-    void Shot(const std::string& name, const std::string& window = WizardRun::kTitle) const;
+    // `window` is the wizard's window when empty.
+    void Shot(const std::string& name, const std::string& window = {}) const;
     void Keys(std::initializer_list<std::string> keys) const;
     void Type(const std::string& text) const;
 

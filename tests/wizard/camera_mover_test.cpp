@@ -3,6 +3,7 @@
 // the one answer the page gets for each outcome.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,120 @@ TEST_F(Move, FindNamesACameraThatCameBackOutOfReachOrNotAtAll)
     finder.searchResult = 0;
     finder.cameras[0].answersRefresh = false;
     EXPECT_EQ(mover.FindCamera(kMac), (PageCall{"CompleteFind", {"not-found", "", ""}}));
+}
+
+TEST_F(Move, RestartNoteSaysWhereTheCameraComesBackUntilItIsLookedFor)
+{
+    EXPECT_EQ(mover.RestartNote(), "");
+    mover.MoveToAddress(kMac, {"198.51.100.20", "255.255.255.0", "", ""});
+    EXPECT_EQ(mover.RestartNote(), "Porch was restarting with its new settings: it comes back at 198.51.100.20.");
+    mover.FindCamera(kMac);
+    EXPECT_EQ(mover.RestartNote(), "");
+    mover.MoveByDHCP(kMac);
+    EXPECT_EQ(mover.RestartNote(),
+              "Porch was restarting with its new settings: it comes back with an address from your network's DHCP "
+              "server.");
+}
+
+// ---- A camera fresh from the box: its factory credentials -----------------------
+
+TEST_F(Move, AcceptedFactoryCredentialsAreNamedSo)
+{
+    finder.cameras[0].password = "";
+    EXPECT_EQ(Verify("admin", ""), (PageCall{"CompleteVerify", {"factory"}}));
+    finder.cameras[0].password = "s3cret";
+    EXPECT_EQ(Verify("admin", "s3cret"), (PageCall{"CompleteVerify", {"ok"}}));
+}
+
+TEST_F(Move, FactoryCheckAsksACameraThatRefusedOnceNeverAgain)
+{
+    finder.cameras[0].password = "";
+    finder.cameras[1].password = "own";
+    EXPECT_EQ(mover.CheckFactoryPassword(kMac), (PageCall{"CameraFactoryPassword", {kMac, "1"}}));
+    EXPECT_EQ(finder.calls, (Calls{"auth admin ", "verify"})) << "the finder holds them for the camera";
+    finder.calls.clear();
+    EXPECT_EQ(mover.CheckFactoryPassword("020000000002"), (PageCall{"CameraFactoryPassword", {"020000000002", "0"}}));
+    EXPECT_EQ(finder.calls, (Calls{"auth admin ", "verify", "auth (none) (none)"}));
+    finder.calls.clear();
+    EXPECT_EQ(mover.CheckFactoryPassword("020000000002"), (PageCall{"CameraFactoryPassword", {"020000000002", "0"}}));
+    EXPECT_TRUE(finder.calls.empty()) << "a refusal counts against the camera's lock";
+    // Silent or locked: not known, asked again next time.
+    finder.cameras[1].password.reset();
+    finder.verifyResult = QVF_ERR_FAILED;
+    EXPECT_EQ(mover.CheckFactoryPassword("020000000001"), (PageCall{"CameraFactoryPassword", {kMac, "1"}}));
+}
+
+TEST_F(Move, FirstPasswordIsSetThenCheckedAndHeldForTheCamera)
+{
+    finder.cameras[0].password = "";
+    std::string password = "new-secret";
+    EXPECT_EQ(mover.SetFirstPassword(kMac, password), (PageCall{"CompleteFirstPassword", {"ok"}}));
+    EXPECT_EQ(password, "");
+    EXPECT_EQ(finder.calls, (Calls{"auth admin ", "verify", "change new-secret", "auth admin new-secret", "verify"}));
+    EXPECT_EQ(finder.cameras[0].password, "new-secret");
+    // No longer on its factory credentials, and not asked about them again.
+    finder.calls.clear();
+    EXPECT_EQ(mover.CheckFactoryPassword(kMac), (PageCall{"CameraFactoryPassword", {kMac, "0"}}));
+    EXPECT_TRUE(finder.calls.empty());
+}
+
+struct FirstPasswordCase {
+    const char* what;
+    std::optional<std::string> cameraPassword;
+    int verifyResult, changeResult;
+    const char* result;
+    Calls calls;
+};
+
+void PrintTo(const FirstPasswordCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class FirstPassword : public Move, public ::testing::WithParamInterface<FirstPasswordCase> {};
+
+TEST_P(FirstPassword, EachFailureItsOwnAnswerAndNothingRefusedStays)
+{
+    finder.cameras[0].password = GetParam().cameraPassword;
+    finder.verifyResult = GetParam().verifyResult;
+    finder.changeResult = GetParam().changeResult;
+    std::string password = "new-secret";
+    EXPECT_EQ(mover.SetFirstPassword(kMac, password), (PageCall{"CompleteFirstPassword", {GetParam().result}}));
+    EXPECT_EQ(password, "");
+    EXPECT_EQ(finder.calls, GetParam().calls);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, FirstPassword, ::testing::Values(
+    FirstPasswordCase{"has_a_password_already", "own", QVF_OK, QVF_OK, "not-factory",
+                      {"auth admin ", "verify", "auth (none) (none)"}},
+    FirstPasswordCase{"locked", std::nullopt, QVF_ERR_AUTH_LOCKED, QVF_OK, "locked",
+                      {"auth admin ", "verify", "auth (none) (none)"}},
+    FirstPasswordCase{"silent", std::nullopt, QVF_ERR_FAILED, QVF_OK, "no-answer",
+                      {"auth admin ", "verify", "auth (none) (none)"}},
+    FirstPasswordCase{"change_refused", "", QVF_OK, QVF_ERR_FAILED, "not-taken",
+                      {"auth admin ", "verify", "change new-secret"}}),
+    [](const auto& info) { return std::string(info.param.what); });
+// clang-format on
+
+TEST_F(Move, FirstPasswordNotTakenOnItsCheckIsNotHeld)
+{
+    // The camera says it changed it, then refuses it.
+    struct Forgetful : FakeFinder {
+        int ChangeAdminPassword(QVFFinderHandle, int, const char* password, _QVFFinderResult&) override
+        {
+            calls.push_back(std::string("change ") + password);
+            return QVF_OK;
+        }
+    };
+    Forgetful forgetful;
+    forgetful.cameras = {{"QV-100", "Porch", true, "203.0.113.50", false, ""}};
+    SharedFinder forgetfulShared(forgetful);
+    forgetfulShared.Use([](CameraFinder& library, QVFFinderHandle& hFinder) { hFinder = library.CreateFinder(); });
+    CameraMover forgetfulMover(forgetfulShared, [] { return std::string(); });
+    std::string password = "new-secret";
+    EXPECT_EQ(forgetfulMover.SetFirstPassword(kMac, password), (PageCall{"CompleteFirstPassword", {"not-verified"}}));
+    EXPECT_EQ(forgetful.calls.back(), "auth (none) (none)");
 }
 
 TEST_F(Move, FindOfACameraNotMovedSearchesEveryAdapter)

@@ -1,6 +1,6 @@
 // The wizard's search: which cameras reach the page, in which order, how
-// often, which of them it says this host cannot reach, which page gets
-// them, and who releases the finder handle when.
+// often, which of them it says this host cannot reach, what else it tells
+// of each, which page gets them, and who releases the finder handle when.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FakeFinder.h"
+#include "LANCamFinder.h"
 #include "PageCallPrinter.h"
 #include "core/CameraSearch.h"
 
@@ -31,13 +32,30 @@ PageCall Unreachable(size_t i, const std::string& reason)
 
 const PageCall kComplete = {"CompleteSearch", {}};
 
+PageCall Details(size_t i, const std::string& model, const std::string& dhcp = "0")
+{
+    return {"CameraDetails", {"02000000000" + std::to_string(i + 1), model, dhcp}};
+}
+
 class SearchTest : public ::testing::Test {
 protected:
     FakeFinder finder;
     SharedFinder shared{finder};
     PageTracker pages;
     Scripts scripts;
-    CameraSearch search{shared, pages, [this](const PageCall& call) { scripts.push_back(call); }};
+    std::vector<std::vector<std::string>> delivered;
+    CameraSearch search{shared, pages, [this](const PageCall& call) { scripts.push_back(call); },
+                        [this](const std::vector<std::string>& macs) { delivered.push_back(macs); }};
+
+    // The calls but the details, which the flow of a search does not hang on.
+    Scripts Shown() const
+    {
+        Scripts shown;
+        for (const PageCall& call : scripts) {
+            if (call.function != "CameraDetails") shown.push_back(call);
+        }
+        return shown;
+    }
 
     // Ticks the poll, as the main loop would but without the second between
     // ticks, until it stops.
@@ -76,7 +94,7 @@ TEST_P(Delivery, MatchingCamerasInIndexOrderThenCompleteSearch)
     finder.adapterKnown = GetParam().adapterKnown;
     search.SearchCamera(GetParam().model);
     PollToTheEnd();
-    EXPECT_EQ(scripts, GetParam().expected);
+    EXPECT_EQ(Shown(), GetParam().expected);
 }
 
 // clang-format off
@@ -132,6 +150,65 @@ INSTANTIATE_TEST_SUITE_P(Cases, Delivery, ::testing::Values(
     });
 // clang-format on
 
+TEST_F(SearchTest, AnyModelListsEveryCameraWithItsModelAndItsUseOfDhcp)
+{
+    finder.cameras = {{"abc", "Cam A"}, {"XYZ", "Cam X", true, "", true}, {"QV-100", "Gone", false}};
+    search.SearchAnyCamera();
+    PollToTheEnd();
+    EXPECT_EQ(scripts, (Scripts{AddCall(0, "Cam A"), Details(0, "abc"), AddCall(1, "Cam X"), Details(1, "XYZ", "1"),
+                                kComplete}));
+    // Then the wizard asks each camera listed about its password.
+    EXPECT_EQ(delivered, (std::vector<std::vector<std::string>>{{"020000000001", "020000000002"}}));
+}
+
+// What the page is told of the idle limit is the finder's own.
+TEST(SearchIdleLimit, IsTheFindersOwn)
+{
+    EXPECT_EQ(kSearchIdleLimitMs, CLANCamFinder::kSearchTimeMs);
+}
+
+TEST_F(SearchTest, LostAnswersAreToldBeforeCompleteSearch)
+{
+    finder.cameras = {{"ABC", "Cam"}};
+    finder.lostAnswers = 7;
+    search.SearchCamera("ABC");
+    PollToTheEnd();
+    EXPECT_EQ(Shown(), (Scripts{AddCall(0, "Cam"), {"SearchLostAnswers", {"7"}}, kComplete}));
+
+    scripts.clear();
+    finder.lostAnswers = 0;
+    search.SearchCamera("ABC");
+    PollToTheEnd();
+    EXPECT_EQ(Shown(), (Scripts{AddCall(0, "Cam"), kComplete}));
+}
+
+TEST_F(SearchTest, ProgressTellsTheCamerasHeardWhileTheSearchListensAndStopsWithIt)
+{
+    finder.cameras = {{"ABC", "Cam A"}, {"XYZ", "Cam X"}};
+    finder.Hold();
+    search.SearchCamera("ABC");
+    finder.WaitForSearch();
+    EXPECT_TRUE(search.ReportProgress());
+    ASSERT_EQ(scripts.size(), 1u);
+    const PageCall& progress = scripts[0];
+    EXPECT_EQ(progress.function, "SearchProgress");
+    ASSERT_EQ(progress.args.size(), 4u);
+    EXPECT_EQ(progress.args[0], "listening");
+    EXPECT_EQ(progress.args[1], "2") << "both cameras heard, whatever their model";
+    EXPECT_LT(std::stoi(progress.args[2]), 1000) << "ms since the last new camera";
+    EXPECT_EQ(progress.args[3], "3000");
+
+    // Not for a page that has been left.
+    pages.NewPage();
+    EXPECT_TRUE(search.ReportProgress());
+    EXPECT_EQ(scripts.size(), 1u);
+
+    finder.Release();
+    PollToTheEnd();
+    EXPECT_FALSE(search.ReportProgress());
+    EXPECT_EQ(finder.progress, nullptr) << "the library's calls stop with the search";
+}
+
 TEST_F(SearchTest, PollDeliversOnceAfterTheThreadIsDone)
 {
     finder.cameras = {{"ABC", "Cam"}};
@@ -143,9 +220,9 @@ TEST_F(SearchTest, PollDeliversOnceAfterTheThreadIsDone)
 
     finder.Release();
     PollToTheEnd();
-    EXPECT_EQ(scripts, (Scripts{AddCall(0, "Cam"), kComplete}));
+    EXPECT_EQ(Shown(), (Scripts{AddCall(0, "Cam"), kComplete}));
     EXPECT_FALSE(search.FinishSearchCamera());
-    EXPECT_EQ(scripts.size(), 2u);
+    EXPECT_EQ(Shown().size(), 2u);
 }
 
 TEST_F(SearchTest, RequestDuringASearchWaitsForItsDelivery)
@@ -159,7 +236,7 @@ TEST_F(SearchTest, RequestDuringASearchWaitsForItsDelivery)
     finder.Release();
     PollToTheEnd();
 
-    EXPECT_EQ(scripts,
+    EXPECT_EQ(Shown(),
               (Scripts{AddCall(0, "Cam A"), kComplete, AddCall(1, "Cam X"), kComplete}));
     EXPECT_EQ(finder.MostSearchesAtOnce(), 1);
 }
@@ -174,7 +251,7 @@ TEST_F(SearchTest, DeliveryForAPageThatWasLeftIsDropped)
     search.SearchCamera("XYZ");
     finder.Release();
     PollToTheEnd();
-    EXPECT_EQ(scripts, (Scripts{AddCall(1, "Cam X"), kComplete}));
+    EXPECT_EQ(Shown(), (Scripts{AddCall(1, "Cam X"), kComplete}));
 }
 
 TEST_F(SearchTest, WaitingRequestOfAPageThatWasLeftIsDropped)
@@ -194,17 +271,17 @@ TEST_F(SearchTest, WaitingRequestOfAPageThatWasLeftIsDropped)
 TEST_F(SearchTest, RefusedRequestGetsCompleteSearchInItsTurn)
 {
     search.RefuseSearch();
-    EXPECT_EQ(scripts, (Scripts{kComplete}));
+    EXPECT_EQ(Shown(), (Scripts{kComplete}));
 
     finder.cameras = {{"ABC", "Cam"}};
     finder.Hold();
     search.SearchCamera("ABC");
     finder.WaitForSearch();
     search.RefuseSearch();
-    EXPECT_EQ(scripts.size(), 1u) << "delivered before the running search";
+    EXPECT_EQ(Shown().size(), 1u) << "delivered before the running search";
     finder.Release();
     PollToTheEnd();
-    EXPECT_EQ(scripts, (Scripts{kComplete, AddCall(0, "Cam"), kComplete, kComplete}));
+    EXPECT_EQ(Shown(), (Scripts{kComplete, AddCall(0, "Cam"), kComplete, kComplete}));
     EXPECT_EQ(finder.calls, (std::vector<std::string>{"search"}));
 }
 

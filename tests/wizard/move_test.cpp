@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <tuple>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -49,6 +50,7 @@ json FrontDoor()
             {"model", "QV-100"},
             {"name", "Front door"},
             {"ip", "192.0.2.11"},
+            {"password", "site-password"},
             {"faults", {{"discovery", {{"delayMs", 300}}}}}};
 }
 
@@ -86,13 +88,27 @@ WizardOptions Options()
     return options;
 }
 
+// Base64 of `text`, its padding left off, as requests carry it.
+std::string Base64(const std::string& text)
+{
+    static const char* const kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < text.size(); i += 3) {
+        const size_t n = std::min<size_t>(3, text.size() - i);
+        uint32_t chunk = 0;
+        for (size_t j = 0; j < 3; ++j) chunk = chunk << 8 | (j < n ? uint8_t(text[i + j]) : 0);
+        for (size_t j = 0; j <= n; ++j) out += kDigits[(chunk >> (18 - 6 * j)) & 63];
+    }
+    return out;
+}
+
 // The password went to the wizard in its one call and nowhere else: not
 // into a page's location or anything the page showed, not into the
 // wizard's output or the library's lines; neither as it is nor as the
 // Base64 the requests carry.
 void ExpectThePasswordNowhere(const WizardRun& wizard)
 {
-    const std::string base64 = "ZGVtby1wYXNzd29yZA";  // of kPassword, its padding left off
+    const std::string base64 = Base64(kPassword);
     std::string seen = wizard.Output() + wizard.Errors();
     for (const std::string& url : wizard.OpenedURLs()) seen += url + "\n";
     for (const json& screen : wizard.Reports("screen")) seen += screen.dump() + "\n";
@@ -124,6 +140,7 @@ protected:
                                                 {"title", "Fresh from the box"},
                                                 {"ip", "203.0.113.50"},
                                                 {"reason", "on another network: 203.0.113.50"},
+                                                {"factory", false},
                                                 {"action", "Move to my network"}}));
         EXPECT_EQ(found.at("cameras")[1].at("action"), "Open web page");
         EXPECT_EQ(found.at("cameras")[1].at("reason"), "");
@@ -167,7 +184,9 @@ protected:
         EXPECT_TRUE(Shows(moved, "It answers at " + address + " now.")) << moved.dump(2);
         EXPECT_TRUE(Shows(moved, "Fresh from the box has moved")) << moved.dump(2);
         EXPECT_EQ(FocusedButton(moved), "Open web page");
-        EXPECT_EQ(Buttons(moved), (std::vector<std::string>{"About", "Open web page", "Cancel", "Finish"}));
+        // Nothing is left to cancel; the list is one way on.
+        EXPECT_EQ(Buttons(moved),
+                  (std::vector<std::string>{"About", "Open web page", "Back to the camera list", "Finish"}));
         person.Shot(shotPrefix + "-on-your-network");
 
         person.Keys({"Return"});
@@ -206,6 +225,15 @@ std::vector<LoggedDatagram> WaitForCommand(const VirtualLan& lan, int host, uint
     } while (std::chrono::steady_clock::now() < deadline);
     ADD_FAILURE() << "camsim on c" << host << " got no command " << command;
     return {};
+}
+
+// How many datagrams with `command` camsim on `host` has received so far.
+size_t CommandCount(const VirtualLan& lan, int host, uint16_t command)
+{
+    size_t count = 0;
+    for (const LoggedDatagram& datagram : lan.cameraLog(host))
+        count += datagram.header().isRequest() && datagram.header().command() == command;
+    return count;
 }
 
 // The basic settings a 0xA2 request carried, past its credentials.
@@ -251,6 +279,31 @@ TEST_F(MoveFlow, ByDhcpThenItsPageOpensFromTheKeyboard)
     // The fixed address is there too, proposed, for who wants it.
     ExpectTheProposedAddress(choice);
     person.Shot("move-dhcp-2-choice");
+
+    // The arrows move between the two options, and the focus stays on
+    // them: Return would not start the move unasked.
+    const auto option = [&](const std::string& checked) {
+        return wizard.WaitForScreen("has " + checked + " chosen and focused", [&](const json& s) {
+            for (const json& field : s.at("fields")) {
+                if (field.at("id") == checked) return field.at("value") == true && field.at("focused") == true;
+            }
+            return false;
+        });
+    };
+    person.Keys({"shift+Tab"});
+    option("how-dhcp");
+    person.Keys({"Down"});
+    const json fixed = option("how-fixed");
+    for (const json& field : fixed.at("fields")) {
+        if (field.at("id") == "address") {
+            EXPECT_EQ(field.at("disabled"), false) << "the fixed address can be typed";
+        }
+    }
+    person.Keys({"Up"});
+    option("how-dhcp");
+    EXPECT_EQ(CommandCount(lan, 2, LANDAP_CMD_SET_BASIC), 0u) << "nothing sent yet";
+    person.Keys({"Tab"});
+    wizard.WaitForScreen("has Move camera focused", [](const json& s) { return FocusedButton(s) == "Move camera"; });
     person.Keys({"Return"});
 
     // The wizard sent the camera its settings with DHCP on, then the commit;
@@ -304,6 +357,138 @@ TEST_F(MoveFlow, ToAFixedAddressThenItsPageOpensFromTheKeyboard)
     ExpectThePasswordNowhere(wizard);
 }
 
+// Two cameras still on their factory password, one this host reaches and
+// one fresh from the box elsewhere: each is marked in the list and gets a
+// password of the user's choice, typed twice, before its web page opens or
+// its move goes on. The passwords reach the cameras and nothing else.
+// Cancel during the boxed camera's restart says where it comes back, and
+// so does the terminal once the wizard has closed.
+TEST(FactoryPassword, IsReplacedByOneOfTheUsersBeforeTheWizardGoesOn)
+{
+    VirtualLan lan(1);
+    json porch = FrontDoor();
+    porch["name"] = "Porch";
+    porch["password"] = "";
+    // A restart long enough to be cancelled during, however busy the machine.
+    json boxed = BoxedCamera(30000);
+    boxed["password"] = "";
+    lan.startCamsim(1, Config(json::array({boxed, porch})));
+    RealPages pages;
+    WizardRun wizard(lan, pages.Folder(), Options());
+    const Person person(wizard);
+    person.FindWindow();
+    const std::string porchPassword = "Porch-Secret-1";
+    const std::string boxedPassword = "Boxed-Secret-9";
+
+    const auto listed = [&](bool porchOnFactory) {
+        return wizard.WaitForScreen("lists both, marked", [&](const json& s) {
+            const json& cameras = s.at("cameras");
+            return cameras.size() == 2 && cameras[0].at("factory") == true &&
+                   cameras[1].at("factory") == porchOnFactory;
+        }, 20s);
+    };
+    const auto choosePassword = [&](const std::string& password, const std::string& then) {
+        const json page = wizard.WaitForScreen("asks for a password", [](const json& s) {
+            return OnPage(s, "2_Password.html") && s.at("focus").at("on") == "#new-password";
+        });
+        EXPECT_EQ(page.at("query").get<std::string>().find(password), std::string::npos);
+        // Too short, then two that differ, then the one.
+        for (const auto& [first, second, error] :
+             std::vector<std::tuple<std::string, std::string, std::string>>{
+                 {"abc", "abc", "Use at least 8 characters."},
+                 {password, password + "x", "The two passwords differ. Type the same one twice."}}) {
+            person.Type(first);
+            person.Keys({"Tab"});
+            person.Type(second);
+            person.Keys({"Return"});
+            wizard.WaitForScreen("says " + error, [&](const json& s) {
+                return Shows(s, error) && s.at("focus").at("on") == "#new-password";
+            });
+        }
+        person.Shot("first-password-" + then);
+        person.Type(password);
+        person.Keys({"Tab"});
+        person.Type(password);
+        person.Keys({"Return"});
+    };
+
+    wizard.WaitForScreen("is the welcome page", [](const json& s) { return FocusedButton(s) == "Next"; }, 20s);
+    person.Keys({"Return"});
+    wizard.WaitForScreen("is the search page", [](const json& s) { return Field(s, "model") == "QV-100"; });
+    person.Keys({"Return"});
+    listed(true);
+    person.Shot("first-password-marked");
+
+    // Porch: its password, then its page.
+    person.Keys({"Tab", "Return"});
+    choosePassword(porchPassword, "open");
+    EXPECT_EQ(wizard.WaitForURL("http://192.0.2."), "http://192.0.2.11/");
+    const json done = wizard.WaitForScreen("says the password is set", [](const json& s) {
+        return Shows(s, "Opened in your browser") && FocusedButton(s) == "Finish";
+    });
+    EXPECT_TRUE(Shows(done, "Keep the password somewhere safe: the camera asks for it from now on.")) << done.dump(2);
+    const std::vector<LoggedDatagram> changes = WaitForCommand(lan, 1, LANDAP_CMD_CHANGE_ADMIN);
+    ASSERT_EQ(changes.size(), 1u);
+
+    // Back in the list, Porch is on a password of its own.
+    person.Keys({"shift+Tab", "Return"});
+    wizard.WaitForScreen("is the search page", [](const json& s) { return OnPage(s, "2_Search.html"); });
+    person.Keys({"Return"});
+    listed(false);
+
+    // The boxed camera: its password, then its move with no sign-in.
+    person.Keys({"Return"});
+    choosePassword(boxedPassword, "move");
+    const json choice = wizard.WaitForScreen(
+        "offers the choice of address",
+        [](const json& s) { return Shows(s, "How should the camera get its address?"); },
+        20s);
+    EXPECT_TRUE(OnPage(choice, "2_Move.html"));
+    person.Keys({"Return"});  // the fixed address proposed
+    wizard.WaitForScreen("shows the camera's restart", [](const json& s) {
+        return Shows(s, "The camera is restarting with its new settings…");
+    });
+    // Tab on to Cancel, each step once the page has shown where the focus went.
+    json screen = wizard.Reports("screen").back();
+    for (int i = 0; i < 8 && FocusedButton(screen) != "Cancel"; ++i) {
+        const json before = screen.at("focus");
+        person.Keys({"Tab"});
+        screen = wizard.WaitForScreen("moves the focus on", [&](const json& s) { return s.at("focus") != before; });
+        if (!screen.is_object()) return;
+    }
+    ASSERT_EQ(FocusedButton(screen), "Cancel");
+    person.Keys({"Return"});
+    const json leaving = wizard.WaitForScreen("asks whether to close", [](const json& s) {
+        return Shows(s, "Close the wizard?") && FocusedButton(s) == "Keep waiting";
+    });
+    EXPECT_TRUE(Shows(leaving, "Fresh from the box keeps its new settings whatever the wizard does. Its new settings "
+                               "are saved: it comes back at 192.0.2.2."))
+        << leaving.dump(2);
+    person.Shot("move-restarting-cancel");
+    person.Keys({"Tab", "Return"});  // Close the wizard
+    EXPECT_EQ(wizard.WaitForExit(5s), 0);
+    EXPECT_NE(wizard.Errors().find("orvane-wizard: Fresh from the box was restarting with its new settings: it comes "
+                                   "back at 192.0.2.2."),
+              std::string::npos)
+        << wizard.Errors();
+
+    // Each camera got its own password, and nothing else did.
+    std::string seen = wizard.Output() + wizard.Errors();
+    for (const std::string& url : wizard.OpenedURLs()) seen += url + "\n";
+    for (const json& screen : wizard.Reports("screen")) seen += screen.dump() + "\n";
+    for (const std::string& password : {porchPassword, boxedPassword}) {
+        EXPECT_EQ(seen.find(password), std::string::npos) << password;
+        EXPECT_EQ(seen.find(Base64(password)), std::string::npos) << password;
+    }
+    size_t carried = 0;
+    for (const LoggedDatagram& change : WaitForCommand(lan, 1, LANDAP_CMD_CHANGE_ADMIN)) {
+        const std::string bytes(change.bytes.begin(), change.bytes.end());
+        carried += bytes.find(Base64(porchPassword)) != std::string::npos ||
+                   bytes.find(Base64(boxedPassword)) != std::string::npos;
+    }
+    EXPECT_EQ(carried, 2u);
+}
+
 // The move's calls, with values they do not take, reach no camera and get
 // no answer; the one good call gets its one answer.
 TEST(MoveBridge, CallsWithValuesTheyDoNotTakeReachNoCamera)
@@ -334,11 +519,15 @@ TEST(MoveBridge, CallsWithValuesTheyDoNotTakeReachNoCamera)
         window.addEventListener("load", () => startSearch("QV-100"));)js");
     WizardRun wizard(lan, pages.Folder());
     EXPECT_EQ(wizard.WaitForReport("answers", 20s), json::array({json::array({"CompleteVerify", "ok"})}));
+    // Besides the wizard's own check of the factory credentials after the
+    // search, the one good call's credentials alone reached the camera.
+    const std::string password = Base64(kPassword);
     size_t sentToTheCamera = 0;
     for (const LoggedDatagram& datagram : lan.cameraLog(1)) {
         const uint16_t command = datagram.header().command();
         EXPECT_TRUE(command == LANDAP_CMD_DEVICE_INFO || command == LANDAP_CMD_VERIFY_AUTH) << command;
-        sentToTheCamera += command == LANDAP_CMD_VERIFY_AUTH;
+        const std::string bytes(datagram.bytes.begin(), datagram.bytes.end());
+        sentToTheCamera += command == LANDAP_CMD_VERIFY_AUTH && bytes.find(password) != std::string::npos;
     }
     EXPECT_EQ(sentToTheCamera, 1u);
 }
@@ -354,6 +543,7 @@ struct FailureCase {
     std::string sentence;
     std::vector<std::string> buttons;
     std::string focus;  // the button, or the field
+    std::chrono::seconds patience = 60s;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os)
@@ -409,7 +599,8 @@ void FailsAsTheCaseSays(const FailureCase& c)
     const Person person(wizard);
 
     const json screen = wizard.WaitForScreen(
-        "says " + c.sentence, [&](const json& s) { return OnPage(s, "2_Move.html") && Shows(s, c.sentence); }, 60s);
+        "says " + c.sentence, [&](const json& s) { return OnPage(s, "2_Move.html") && Shows(s, c.sentence); },
+        c.patience);
     ASSERT_TRUE(screen.is_object());
     if (!c.heading.empty()) {
         EXPECT_TRUE(Shows(screen, c.heading)) << screen.dump(2);
@@ -476,7 +667,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 // The library gives up on a silent camera after its eight tries, which
-// take about forty seconds.
+// take about forty seconds: once for the wizard's check of its factory
+// credentials after the search, once for the sign-in.
 TEST(MoveFailureOfASilentCamera, SaysItDidNotAnswerAndOffersAWayBack)
 {
     FailsAsTheCaseSays(
@@ -487,7 +679,8 @@ TEST(MoveFailureOfASilentCamera, SaysItDidNotAnswerAndOffersAWayBack)
                     "No answer from the camera",
                     "The camera did not answer. Check that it is still switched on and connected, then try again.",
                     kFailedButtons,
-                    "Try again"});
+                    "Try again",
+                    110s});
 }
 
 }  // namespace

@@ -25,13 +25,14 @@ bool OnPage(const json& screen, const std::string& page)
 
 json Camera(const std::string& name, const std::string& ip, const std::string& action = "Open web page")
 {
-    return {{"name", name}, {"title", name}, {"ip", ip}, {"reason", ""}, {"action", action}};
+    return {{"name", name}, {"title", name}, {"ip", ip}, {"reason", ""}, {"factory", false}, {"action", action}};
 }
 
 TEST(Flow, FindTheCameraAndOpenItsWebPageFromTheKeyboard)
 {
     VirtualLan lan(1);
-    lan.startCamsim(1, R"({"cameras": [
+    // Each has a password of its own already.
+    lan.startCamsim(1, R"({"defaults": {"password": "site-password"}, "cameras": [
         {"mac": "00:00:5e:00:53:01", "model": "QV-100", "name": "Front door", "ip": "192.0.2.11", "flags1": 2},
         {"mac": "00:00:5e:00:53:02", "model": "QV-200", "name": "Garden", "ip": "192.0.2.21"},
         {"mac": "00:00:5e:00:53:03", "model": "QV-100", "name": "Hallway", "ip": "192.0.2.12", "webPort": 8080,

@@ -171,6 +171,80 @@ TEST(SearchWithABadModel, StillGetsCompleteSearch)
     EXPECT_EQ(wizard.WaitForReport("completed", 5s), json(std::vector<json>(5, kComplete)));
 }
 
+// 240 cameras answering at once into receive buffers made small
+// (the wizard's only): the page hears how the search goes, the bar ends
+// with it, and the page says that cameras may be missing.
+TEST(SearchOfManyCameras, ShowsHowItGoesAndSaysWhenCamerasMayBeMissing)
+{
+    VirtualLan lan(1);
+    lan.startCamsim(1, R"({"defaults": {"model": "QV-100", "password": "site-password"},
+        "generate": {"count": 240, "macBase": "02:00:00:00:10:01", "ipBase": "192.0.2.12"}})");
+    RealPages pages(R"js(
+      const heard = [];
+      const pageProgress = SearchProgress;
+      SearchProgress = function (...args) {
+        heard.push(args.map(String));
+        pageProgress(...args);
+      };
+      const pageComplete = CompleteSearch;
+      // Once the list is drawn (a screen report of so many cameras is too
+      // long for the bridge to carry).
+      CompleteSearch = function () {
+        pageComplete();
+        requestAnimationFrame(() => requestAnimationFrame(() => report("searched", {
+          heard, listed: found.length, searchingShown: !element("searching").hidden,
+          lost: element("lost").hidden ? "" : element("lost").querySelector("h2").textContent,
+          focused: document.activeElement.textContent })));
+      };
+      document.addEventListener("DOMContentLoaded", () => startSearch());
+    )js", "2_Search.html");
+    WizardOptions options;
+    options.environment = {"LD_PRELOAD=" RECEIVE_BUFFER_CLAMP, "QVF_TEST_RECEIVE_BUFFER=2048",
+                           "G_MESSAGES_DEBUG=QVFFinder"};
+    WizardRun wizard(lan, pages.Folder(), options);
+    const Person person(wizard);
+    person.FindWindow();
+    wizard.WaitForScreen("shows the cameras heard", [](const json& s) {
+        for (const json& text : s.at("texts")) {
+            if (text.get<std::string>().find("cameras so far") != std::string::npos) return true;
+        }
+        return false;
+    }, 20s);
+    person.Shot("search-progress-240-cameras");
+
+    const json searched = wizard.WaitForReport("searched", 90s);
+    ASSERT_TRUE(searched.is_object());
+    const json& heard = searched.at("heard");
+    ASSERT_FALSE(heard.empty());
+    int lastCameras = 0, mostCameras = 0;
+    bool reading = false;
+    for (const json& progress : heard) {
+        const std::string stage = progress[0];
+        const int cameras = std::stoi(progress[1].get<std::string>());
+        EXPECT_EQ(progress[3], "3000") << "the idle limit";
+        if (stage == "reading") {
+            reading = true;
+            EXPECT_EQ(cameras, searched.at("listed")) << "reading the details of the cameras heard";
+            continue;
+        }
+        EXPECT_EQ(stage, "listening");
+        EXPECT_FALSE(reading) << "listening after the reading began";
+        EXPECT_GE(cameras, lastCameras) << "cameras heard so far, never fewer";
+        // A little over the limit at most: the search ends once it passes.
+        EXPECT_LT(std::stoi(progress[2].get<std::string>()), 3600) << "ms since the last new camera";
+        lastCameras = cameras;
+        mostCameras = std::max(mostCameras, cameras);
+    }
+    EXPECT_GT(mostCameras, 0);
+    EXPECT_LT(searched.at("listed").get<int>(), 240) << "answers were lost";
+    EXPECT_FALSE(searched.at("searchingShown")) << "the bar ends with the search";
+    EXPECT_EQ(searched.at("lost"), "Some cameras may be missing");
+    EXPECT_EQ(searched.at("focused"), "Search again");
+    // The library's own line says so too.
+    EXPECT_NE(wizard.Errors().find("some cameras may be missing"), std::string::npos);
+    person.Shot("search-cameras-may-be-missing");
+}
+
 // The default route is the first LAN's; the camera is on the second.
 TEST(SearchEveryAdapter, FindsACameraOffTheDefaultRoutesNetworkAndReachesIt)
 {
@@ -227,6 +301,32 @@ TEST(PageThatFailsToLoad, ShowsTheWizardsOwnPageWithAWayBackToTheStart)
     const std::vector<json> loaded = wizard.Reports("loaded");
     ASSERT_EQ(loaded.size(), 2u) << "no way back to the start";
     EXPECT_EQ(loaded[1], "orvane://wizard/1_Install.html");
+}
+
+// No resources folder at all: the terminal names it and why, and the
+// wizard's own page, drawn in the wizard's colours from what is built into
+// it, closes the wizard from the keyboard.
+TEST(ResourcesFolderMissing, IsNamedOnTheTerminalAndTheWizardsOwnPageWorksWithoutIt)
+{
+    VirtualLan lan(0);
+    const ScratchFolder scratch("wizard-no-resources");
+    const std::string missing = scratch.Path() + "/no pages here";
+    WizardRun wizard(lan, missing);
+    const Person person(wizard);
+    person.FindWindow();
+    for (int i = 0; i < 100 && wizard.Errors().find(missing) == std::string::npos; ++i)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_NE(wizard.Errors().find("orvane-wizard: the wizard's pages are not in " + missing +
+                                   ": No such file or directory"),
+              std::string::npos)
+        << wizard.Errors();
+    person.Shot("missing-resources");
+    // The step list's blue, from the built-in style sheet.
+    const std::optional<uint32_t> stepList = wizard.Display().Pixel(WizardRun::kTitle, 40, 300);
+    ASSERT_TRUE(stepList);
+    EXPECT_GT(*stepList & 0xFF, (*stepList >> 16 & 0xFF) + 0x40) << std::hex << *stepList;
+    person.Keys({"Return"});  // Close
+    EXPECT_EQ(wizard.WaitForExit(5s), 0);
 }
 
 struct CloseCase {
@@ -320,6 +420,26 @@ TEST(AboutPanel, OpensFromThePage)
     EXPECT_TRUE(panel);
 }
 
+// The desktop matches the running window to its entry by the window's class.
+TEST(Desktop, TheWindowsClassIsTheEntrysStartupWMClass)
+{
+    VirtualLan lan(0);
+    TestPages pages("window.addEventListener('load', () => report('ready', {}));");
+    WizardRun wizard(lan, pages.Folder());
+    wizard.WaitForReport("ready");
+    std::ifstream entry(WIZARD_DESKTOP_FILE);
+    std::string line, startupClass;
+    while (std::getline(entry, line)) {
+        if (line.rfind("StartupWMClass=", 0) == 0) startupClass = line.substr(line.find('=') + 1);
+    }
+    ASSERT_FALSE(startupClass.empty()) << "the entry names no window class";
+    std::vector<std::string> environment = {"DISPLAY=" + wizard.Display().Name(), "PATH=/usr/bin:/bin"};
+    const ProcessResult probe = RunCommand(Command({XPROBE, "class", WizardRun::kTitle}, {}, environment));
+    ASSERT_EQ(probe.status, 0) << probe.out;
+    // WM_CLASS: the instance, then the class.
+    EXPECT_EQ(probe.out.substr(probe.out.find(' ') + 1), startupClass + "\n");
+}
+
 TEST(WebViewMenu, RightClickShowsNoContextMenu)
 {
     VirtualLan lan(0);
@@ -368,7 +488,9 @@ TEST(Bridge, OnlyTheWizardsOwnFramesSeeFinderObj)
                           "MoveCamera_Address_Mask_Gateway_DNS_",
                           "OpenBrowser_",
                           "ProbeNetwork_",
+                          "SearchAnyCamera",
                           "SearchCamera_",
+                          "SetFirstPassword_Password_",
                           "SetWindowSizeWidth_Height_",
                           "VerifyCamera_User_Password_",
                           "orderFrontStandardAboutPanel_"};

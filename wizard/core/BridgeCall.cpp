@@ -8,7 +8,7 @@
 
 using Kind = ArgumentKind;
 
-const BridgeMethodSpec kBridgeMethods[10] = {
+const BridgeMethodSpec kBridgeMethods[12] = {
     {"SearchCamera_", BridgeMethod::SearchCamera, 1, {Kind::Model}},
     {"OpenBrowser_", BridgeMethod::OpenBrowser, 1, {Kind::WebURL}},
     {"SetWindowSizeWidth_Height_", BridgeMethod::SetWindowSize, 2, {Kind::ViewSize, Kind::ViewSize}},
@@ -23,6 +23,9 @@ const BridgeMethodSpec kBridgeMethods[10] = {
      5,
      {Kind::Mac, Kind::Address, Kind::Address, Kind::OptionalAddress, Kind::OptionalAddress}},
     {"FindCamera_", BridgeMethod::FindCamera, 1, {Kind::Mac}},
+    // Cameras of every model.
+    {"SearchAnyCamera", BridgeMethod::SearchAnyCamera, 0, {}},
+    {"SetFirstPassword_Password_", BridgeMethod::SetFirstPassword, 2, {Kind::Mac, Kind::NewPassword}},
 };
 
 namespace {
@@ -100,6 +103,7 @@ bool IsAcceptable(ArgumentKind kind, const ScriptValue& value)
     case Kind::Mac: return IsText(value, 12, 12) && ParseMac(std::get<std::string>(value)).has_value();
     case Kind::User: return IsText(value, 1, kMaxCredential);
     case Kind::Password: return IsText(value, 0, kMaxCredential);
+    case Kind::NewPassword: return IsText(value, 1, kMaxCredential);
     case Kind::Address: return IsText(value, 1, kMaxAddress);
     case Kind::OptionalAddress: return IsText(value, 0, kMaxAddress);
     }

@@ -29,6 +29,8 @@ enum class BridgeMethod {
     MoveCameraByDHCP,
     MoveCameraToAddress,
     FindCamera,
+    SearchAnyCamera,
+    SetFirstPassword,
 };
 
 // What an argument must be.
@@ -39,6 +41,7 @@ enum class ArgumentKind {
     Mac,              // twelve hexadecimal digits
     User,             // 1 to 48 bytes
     Password,         // 0 to 48 bytes
+    NewPassword,      // 1 to 48 bytes
     Address,          // up to 15 bytes, as dotted IPv4 text has
     OptionalAddress,  // the same, or empty
 };
@@ -54,7 +57,7 @@ struct BridgeMethodSpec {
 
 // Every page method, in BridgeMethod order. A method's arguments beyond
 // those listed are ignored, as script does.
-extern const BridgeMethodSpec kBridgeMethods[10];
+extern const BridgeMethodSpec kBridgeMethods[12];
 
 // The method a page calls by `scriptName`, if it is one.
 const BridgeMethodSpec* FindBridgeMethod(const std::string& scriptName);

@@ -16,6 +16,11 @@ public:
     virtual int FinderSearch(QVFFinderHandle hFinder) = 0;
     // The same out of one adapter.
     virtual int FinderSearchAdapter(QVFFinderHandle hFinder, const std::string& adapter) = 0;
+    // Who hears of the progress of the handle's searches, on the searching
+    // thread (QVFSetSearchProgress).
+    virtual int SetSearchProgress(QVFFinderHandle hFinder, QVFSearchProgress progress, void* userData) = 0;
+    // The answers the last search lost, so that cameras may be missing.
+    virtual int GetSearchLostAnswers(QVFFinderHandle hFinder, unsigned& lost) = 0;
     virtual int GetCameraNum(QVFFinderHandle hFinder) = 0;
     // 0 when `info` was filled after a fresh exchange with the camera.
     virtual int GetCameraInfo(QVFFinderHandle hFinder, int index, _QVFCamInfo& info) = 0;
@@ -30,6 +35,11 @@ public:
     virtual int SetFinderCamAuth(QVFFinderHandle hFinder, int index, const char* user, const char* password) = 0;
     // 0 accepted, -2 refused, -8 locked, -1 no answer.
     virtual int VerifyAuth(QVFFinderHandle hFinder, int index) = 0;
+    // Gives the camera a new administrator password (its user name stays),
+    // with the credentials the finder holds for it; waits the time the
+    // camera asks for.
+    virtual int ChangeAdminPassword(QVFFinderHandle hFinder, int index, const char* password,
+                                    _QVFFinderResult& result) = 0;
     // The DHCP server that answers on the camera's network, or a result
     // code (-7 none).
     virtual int DHCPDiscover(QVFFinderHandle hFinder, int index, std::string& server) = 0;

@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <utility>
 
+#include <glib/gi18n.h>
+
 #include "CameraRecord.h"
 #include "Ipv4.h"
+#include "Language.h"
 
 namespace {
 
@@ -46,6 +49,18 @@ PageCall Moved(const std::string& result, uint32_t waitMs = 0)
     return {"CompleteMove", {result, std::to_string(waitMs)}};
 }
 
+// What a camera fresh from the box takes.
+constexpr const char* kFactoryUser = "admin";
+constexpr const char* kFactoryPassword = "";
+
+const char* VerifyName(int verified)
+{
+    if (verified == QVF_OK) return "ok";
+    if (verified == QVF_ERR_AUTH) return "wrong-credentials";
+    if (verified == QVF_ERR_AUTH_LOCKED) return "locked";
+    return "no-answer";
+}
+
 }  // namespace
 
 CameraMover::CameraMover(SharedFinder& finder, std::function<std::string()> nameServer)
@@ -55,6 +70,7 @@ CameraMover::CameraMover(SharedFinder& finder, std::function<std::string()> name
 
 PageCall CameraMover::Verify(const std::string& mac, std::string& user, std::string& password)
 {
+    const bool factory = user == kFactoryUser && password == kFactoryPassword;
     const std::string result = finder.Use([&](CameraFinder& library, QVFFinderHandle hFinder) -> std::string {
         const int index = IndexOf(library, hFinder, mac);
         if (index < 0) return "no-camera";
@@ -62,16 +78,60 @@ PageCall CameraMover::Verify(const std::string& mac, std::string& user, std::str
         Wipe(user);
         Wipe(password);
         const int verified = library.VerifyAuth(hFinder, index);
-        if (verified == QVF_OK) return "ok";
+        if (verified == QVF_OK) return factory ? "factory" : "ok";
         // Nothing that was refused stays with the camera.
         library.SetFinderCamAuth(hFinder, index, nullptr, nullptr);
-        if (verified == QVF_ERR_AUTH) return "wrong-credentials";
-        if (verified == QVF_ERR_AUTH_LOCKED) return "locked";
-        return "no-answer";
+        return VerifyName(verified);
     });
     Wipe(user);
     Wipe(password);
     return {"CompleteVerify", {result}};
+}
+
+PageCall CameraMover::CheckFactoryPassword(const std::string& mac)
+{
+    const bool factory = !ownPassword.count(mac) &&
+                         finder.Use([&](CameraFinder& library, QVFFinderHandle hFinder) {
+                             const int index = IndexOf(library, hFinder, mac);
+                             if (index < 0) return false;
+                             library.SetFinderCamAuth(hFinder, index, kFactoryUser, kFactoryPassword);
+                             const int verified = library.VerifyAuth(hFinder, index);
+                             if (verified == QVF_OK) return true;
+                             library.SetFinderCamAuth(hFinder, index, nullptr, nullptr);
+                             if (verified == QVF_ERR_AUTH) ownPassword.insert(mac);
+                             return false;
+                         });
+    return {"CameraFactoryPassword", {mac, factory ? "1" : "0"}};
+}
+
+PageCall CameraMover::SetFirstPassword(const std::string& mac, std::string& password)
+{
+    const std::string result = finder.Use([&](CameraFinder& library, QVFFinderHandle hFinder) -> std::string {
+        const int index = IndexOf(library, hFinder, mac);
+        if (index < 0) return "no-camera";
+        // Only a camera that still takes its factory credentials gets one.
+        library.SetFinderCamAuth(hFinder, index, kFactoryUser, kFactoryPassword);
+        const int factory = library.VerifyAuth(hFinder, index);
+        if (factory != QVF_OK) {
+            library.SetFinderCamAuth(hFinder, index, nullptr, nullptr);
+            if (factory == QVF_ERR_AUTH) {
+                ownPassword.insert(mac);
+                return "not-factory";
+            }
+            return VerifyName(factory);
+        }
+        _QVFFinderResult changed = {};
+        if (library.ChangeAdminPassword(hFinder, index, password.c_str(), changed) != QVF_OK) return "not-taken";
+        library.SetFinderCamAuth(hFinder, index, kFactoryUser, password.c_str());
+        Wipe(password);
+        ownPassword.insert(mac);
+        const int verified = library.VerifyAuth(hFinder, index);
+        if (verified == QVF_OK) return "ok";
+        library.SetFinderCamAuth(hFinder, index, nullptr, nullptr);
+        return "not-verified";
+    });
+    Wipe(password);
+    return {"CompleteFirstPassword", {result}};
 }
 
 PageCall CameraMover::ProbeNetwork(const std::string& mac)
@@ -140,11 +200,33 @@ PageCall CameraMover::Send(CameraFinder& library, QVFFinderHandle hFinder, int i
     result = {};
     if (library.CommitSettings(hFinder, index, result) != 0) return Moved("not-saved");
     const uint32_t waitMs = LittleEndian32(result.waitTime);
+    std::string name = PageText(FieldText(info.cameraName, sizeof info.cameraName));
+    if (name.empty()) name = _("The camera");
+    const std::string address(FieldText(info.ipAddress, sizeof info.ipAddress));
+    {
+        std::lock_guard<std::mutex> lock(restartMutex);
+        restartNote = info.dhcpEnabled ? Sentence(_("{name} was restarting with its new settings: it comes back "
+                                                    "with an address from your network's DHCP server."),
+                                                  {{"name", name}})
+                                       : Sentence(_("{name} was restarting with its new settings: it comes back "
+                                                    "at {address}."),
+                                                  {{"name", name}, {"address", address}});
+    }
     return Moved("ok", waitMs < kLongestRestartMs ? waitMs : kLongestRestartMs);
+}
+
+std::string CameraMover::RestartNote() const
+{
+    std::lock_guard<std::mutex> lock(restartMutex);
+    return restartNote;
 }
 
 PageCall CameraMover::FindCamera(const std::string& mac)
 {
+    {
+        std::lock_guard<std::mutex> lock(restartMutex);
+        restartNote.clear();
+    }
     return finder.Use([&](CameraFinder& library, QVFFinderHandle hFinder) -> PageCall {
         const auto moved = movedOn.find(mac);
         const int searched = !hFinder                 ? -1

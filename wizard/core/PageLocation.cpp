@@ -1,7 +1,14 @@
 #include "PageLocation.h"
 
+#include <glib/gi18n.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "Language.h"
 
 namespace fs = std::filesystem;
 
@@ -76,6 +83,32 @@ std::optional<std::string> ResourceFile(const std::string& resourcesFolder, std:
     const auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
     if (rootEnd != root.end()) return std::nullopt;
     return file.string();
+}
+
+std::string WhyNotServed(const std::string& resourcesFolder, std::string_view uri)
+{
+    std::error_code error;
+    if (!fs::is_directory(resourcesFolder, error)) {
+        const std::string reason = error ? error.message() : _("it is not a folder");
+        return Sentence(_("the wizard's pages are not in {folder}: {reason}"),
+                        {{"folder", resourcesFolder}, {"reason", reason}});
+    }
+    std::string_view path = IsOwnPage(uri) ? uri.substr(kOwnPrefix.size()) : std::string_view();
+    path = path.substr(0, path.find_first_of("?#"));
+    const std::optional<std::string> plain = PlainPath(path);
+    if (!plain) return Sentence(_("{uri} is not one of the wizard's files"), {{"uri", std::string(uri)}});
+    const fs::path file = fs::path(resourcesFolder) / *plain;
+    const fs::file_status status = fs::status(file, error);
+    std::string reason = error ? error.message() : "";
+    if (!error && !fs::is_regular_file(status)) reason = _("it is not a file");
+    if (!error && fs::is_regular_file(status)) {
+        // There and a file: unreadable, or outside the folder by a link.
+        FILE* readable = std::fopen(file.c_str(), "rb");
+        reason = readable ? _("it leads out of the wizard's folder") : std::strerror(errno);
+        if (readable) std::fclose(readable);
+    }
+    return Sentence(_("cannot show {uri}: {file}: {reason}"),
+                    {{"uri", std::string(uri)}, {"file", file.string()}, {"reason", reason}});
 }
 
 const char* ContentType(std::string_view path)

@@ -21,5 +21,10 @@ bool IsOwnPage(std::string_view uri);
 // encoded slashes or NULs), or one that leads out of the folder.
 std::optional<std::string> ResourceFile(const std::string& resourcesFolder, std::string_view uri);
 
+// Why the own URI `uri` could not be served from `resourcesFolder`, for the
+// terminal: the folder that is missing, or the file, and the system's
+// reason.
+std::string WhyNotServed(const std::string& resourcesFolder, std::string_view uri);
+
 // The MIME type the file is served with, from its name.
 const char* ContentType(std::string_view path);

@@ -2,7 +2,9 @@
 // shows (report "screen") each time it settles after a change, so that a
 // test can wait for a screen and check it. Only what a person sees: the
 // page, the visible headings, texts and buttons, the fields (a password
-// only as filled or not) and the camera rows.
+// only as filled or not), the camera rows, and where the focus is: whether
+// the page has it, on which control (a button's text, a field's id), and
+// whether it is shown.
 "use strict";
 
 (() => {
@@ -10,8 +12,19 @@
   const text = (node) => node.textContent.replace(/\s+/g, " ").trim();
   const all = (selector) => [...document.querySelectorAll(selector)].filter(visible);
 
+  function focus() {
+    const on = document.activeElement;
+    const control = on && on !== document.body && on !== document.documentElement;
+    return {
+      page: document.hasFocus(),
+      on: !control ? "" : on.matches("input, select") ? "#" + on.id : text(on),
+      shown: control && on.matches(":focus-visible"),
+    };
+  }
+
   function screen() {
     return {
+      focus: focus(),
       page: location.pathname.replace(/^.*\//, ""),
       query: location.search,
       headings: all("h1, h2").map(text),
@@ -33,6 +46,7 @@
         title: row.querySelector(".name").title,
         ip: text(row.querySelector(".ip")),
         reason: visible(row.querySelector(".reason")) ? text(row.querySelector(".reason")) : "",
+        factory: visible(row.querySelector(".factory")),
         action: text(row.querySelector(".open")),
       })),
     };
@@ -55,7 +69,8 @@
       subtree: true, childList: true, characterData: true,
       attributes: true, attributeFilter: ["hidden", "disabled", "class", "title"],
     });
-    for (const event of ["focusin", "input", "change"]) document.addEventListener(event, changed);
+    for (const event of ["focusin", "focusout", "input", "change"]) document.addEventListener(event, changed);
+    for (const event of ["focus", "blur"]) window.addEventListener(event, changed);
     changed();
   });
 })();
