@@ -7,6 +7,7 @@
 
 #include "CameraSelection.h"
 #include "Csv.h"
+#include "ExitStatus.h"
 #include "Ipv4.h"
 
 namespace {
@@ -34,6 +35,56 @@ TEST(SpreadsheetText, FormulasStayTextAndComeBackAsTheyWere)
         const CsvTable table = ParseCsv("name\n" + c.cell + "\n", "test");
         const std::string read = table.rows.empty() ? "" : table.rows[0].at("name");
         EXPECT_EQ(FromSpreadsheet(read), c.text) << c.cell;
+    }
+}
+
+TEST(CsvReader, ReadsQuotedCellsLineEndsAndBlankLines)
+{
+    using Rows = std::vector<std::vector<std::string>>;
+    const struct {
+        std::string text;
+        Rows rows;               // under the header a,b
+        std::vector<int> lines;  // the line each row starts on
+    } cases[] = {
+        {"a,b\n1,2\n", {{"1", "2"}}, {2}},
+        {"a,b\r\n1,2\r\n3,4", {{"1", "2"}, {"3", "4"}}, {2, 3}},
+        {"a,b\n\"x,y\",\"say \"\"hi\"\"\"\n", {{"x,y", "say \"hi\""}}, {2}},
+        {"a,b\n\"two\nlines\",2\n3,4\n", {{"two\nlines", "2"}, {"3", "4"}}, {2, 4}},
+        {"a,b\n\n1,2\n\r\n", {{"1", "2"}}, {3}},
+        {"a,b\n,\n", {{"", ""}}, {2}},
+        {"a,b\n1,x\"y\n", {{"1", "x\"y"}}, {2}},
+        {"a,b\n", {}, {}},
+    };
+    for (const auto& c : cases) {
+        const CsvTable table = ParseCsv(c.text, "test");
+        EXPECT_EQ(table.columns, (std::vector<std::string>{"a", "b"})) << c.text;
+        Rows rows;
+        for (const auto& row : table.rows)
+            rows.push_back({row.at("a"), row.at("b")});
+        EXPECT_EQ(rows, c.rows) << c.text;
+        EXPECT_EQ(table.lines, c.lines) << c.text;
+    }
+}
+
+TEST(CsvReader, AMalformedDocumentIsAUsageErrorNamingItsLine)
+{
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"", "test: no header line"},
+        {"\n\n", "test: no header line"},
+        {"a,b\n1,2\n3\n", "test: line 3 has 1 cells, the header 2"},
+        {"a,b\n\"x\ny\",2,3\n", "test: line 2 has 3 cells, the header 2"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ParseCsv(c.text, "test");
+            ADD_FAILURE() << "no error for " << c.text;
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.status(), ExitStatus::Usage) << c.text;
+            EXPECT_EQ(std::string(failure.what()), c.message) << c.text;
+        }
     }
 }
 
