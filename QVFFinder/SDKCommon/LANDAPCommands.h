@@ -3,6 +3,7 @@
 // symbols, so tools that speak of commands read the same table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr uint16_t LANDAP_PORT = 62976;          // 0xF600
@@ -106,15 +107,6 @@ constexpr LANDAPCommandInfo kUnlisted = {0, "unlisted", LANDAP_PORT, kWait, fals
 // Every command of the table, in order of code.
 inline constexpr const auto& kLANDAPCommands = landap_table::kCommands;
 
-// Whether the table lists the code.
-constexpr bool IsListedCommand(uint16_t code)
-{
-    for (const LANDAPCommandInfo& command : kLANDAPCommands)
-        if (command.code == code)
-            return true;
-    return false;
-}
-
 // The table's entry for a code; landap_table::kUnlisted for one it does not
 // list.
 constexpr const LANDAPCommandInfo& LANDAPCommandOf(uint16_t code)
@@ -129,25 +121,26 @@ constexpr const LANDAPCommandInfo& LANDAPCommandOf(uint16_t code)
 // after the list command itself to the last of the camera's own port (the
 // Tilvo service's are not its to list). Codes between them that the table
 // does not name are kept too, so a camera's newer commands still show.
-constexpr uint16_t FirstOptionalCommand()
-{
-    uint16_t first = 0xFFFF;
-    for (const LANDAPCommandInfo& command : kLANDAPCommands)
-        if (command.code > LANDAP_CMD_SUPPORTED && command.code < first)
-            first = command.code;
-    return first;
-}
+struct CommandRange {
+    uint16_t first;
+    uint16_t last;
+    constexpr bool Holds(uint16_t code) const { return code >= first && code <= last; }
+};
 
-constexpr uint16_t LastOptionalCommand()
+template <std::size_t N>
+constexpr CommandRange OptionalCommands(const LANDAPCommandInfo (&table)[N])
 {
-    uint16_t last = 0;
-    for (const LANDAPCommandInfo& command : kLANDAPCommands)
-        if (command.port == LANDAP_PORT && command.code > last)
-            last = command.code;
-    return last;
+    CommandRange range = {0xFFFF, 0};
+    for (const LANDAPCommandInfo& command : table) {
+        if (command.code > LANDAP_CMD_SUPPORTED && command.code < range.first)
+            range.first = command.code;
+        if (command.port == LANDAP_PORT && command.code > range.last)
+            range.last = command.code;
+    }
+    return range;
 }
 
 constexpr bool IsOptionalCommand(uint16_t code)
 {
-    return code >= FirstOptionalCommand() && code <= LastOptionalCommand();
+    return OptionalCommands(kLANDAPCommands).Holds(code);
 }
