@@ -1,7 +1,8 @@
 // Operations the design names that the exported functions do not go
 // through: the manager's forwards by index and the finder's operations on
 // an adapter named by its address. Each still does what its name says,
-// with the port, credentials and sequence number the command table gives.
+// with the port, credentials, sequence number and reply rule the command
+// table gives.
 #include <arpa/inet.h>
 
 #include <cstring>
@@ -23,6 +24,7 @@ protected:
         FinderTest::SetUp();
         json camera = Camera(kMac, "Door", "192.0.2.11");
         camera["password"] = "secret";
+        camera["resultValue"] = kResultValue;
         camera["ddnsProviders"] = "dyn;free";
         // Whole replies, which end their receive at once: the longest
         // supported list and a survey datagram of twenty stations.
@@ -39,6 +41,8 @@ protected:
         ASSERT_EQ(manager->SetAuthentication(0, "admin", "secret"), 1);
     }
 
+    // The second word of the camera's every action reply.
+    static constexpr int kResultValue = 7;
     CLANDAPMgr* manager = nullptr;
 };
 
@@ -156,8 +160,14 @@ TEST_F(NamedForwards, EachSendsItsCommandAsTheTableSays)
     for (const Operation& op : operations) {
         const uint16_t seq = manager->NextSequence();
         const size_t before = DirectedRequests().size();
+        manager->GetLANDAPObj(0)->ClearLastResult();
         EXPECT_EQ(op.call(*manager, 0, true), op.result) << op.name;
         std::vector<LoggedDatagram> sent = DirectedRequests();
+        // Only a reply judged by the action rule leaves the camera's words.
+        _CmdResult last = {};
+        ASSERT_EQ(manager->GetLastCmdResult(0, &last), 1);
+        const bool action = op.code != 0 && LANDAPCommandOf(op.code).reply == ReplyRule::Action;
+        EXPECT_EQ(last.resultValue, action ? kResultValue : 0) << op.name;
         if (op.code == 0) {
             EXPECT_EQ(sent.size(), before) << op.name << " asks nothing";
             EXPECT_EQ(manager->NextSequence(), seq) << op.name;
