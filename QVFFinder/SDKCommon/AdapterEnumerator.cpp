@@ -369,5 +369,5 @@ int CAdapterEnumerator::GetFreeIP(int index, char* buf, short* size)
         *size = 0;
         return 0;
     }
-    return CopyAddressText(htonl(candidate), buf, size) ? 1 : 0;
+    return CopyDottedText(htonl(candidate), buf, size) ? 1 : 0;
 }

@@ -17,7 +17,7 @@ char* inet_ltoa(uint32_t address)
     return inet_ntoa(in);
 }
 
-bool CopyAddressText(uint32_t address, char* text, short* size)
+bool CopyDottedText(uint32_t address, char* text, short* size)
 {
     const char* dotted = inet_ltoa(address);
     short length = static_cast<short>(std::strlen(dotted));

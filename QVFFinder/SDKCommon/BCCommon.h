@@ -18,4 +18,4 @@ char* inet_ltoa(uint32_t address);
 // results: `*size` is the room on entry and the text's length plus one on
 // return. False, with the text left alone, where it does not fit (a
 // negative room holds nothing).
-bool CopyAddressText(uint32_t address, char* text, short* size);
+bool CopyDottedText(uint32_t address, char* text, short* size);

@@ -492,7 +492,7 @@ int CLANCamFinder::AdapterOfCamera(int index)
 
 FinderStatus CLANCamFinder::CopyAddressText(uint32_t address, char* text, short* size)
 {
-    return ::CopyAddressText(address, text, size) ? FinderStatus::Ok : FinderStatus::TooSmall;
+    return CopyDottedText(address, text, size) ? FinderStatus::Ok : FinderStatus::TooSmall;
 }
 
 uint32_t CLANCamFinder::CameraAddress(int index)
