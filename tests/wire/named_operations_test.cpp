@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         FinderTest::SetUp();
-        json camera = Camera(kMac, "Door", "192.0.2.11");
+        json camera = Camera(kMac, "Door", kAddress);
         camera["password"] = "secret";
         camera["resultValue"] = kResultValue;
         camera["ddnsProviders"] = "dyn;free";
@@ -36,11 +36,33 @@ protected:
         for (int i = 0; i < 20; ++i)
             camera["stations"].push_back(
                 {{"ssid", "net" + std::to_string(i)}, {"stationValue", i}, {"stationOptions", 0}});
-        FindCamera(camera);
+        StartCameras({camera});
+        finder = QVFCreateFinder();
         manager = &finder->Manager();
+        ListCamera();
         ASSERT_EQ(manager->SetAuthentication(0, "admin", "secret"), 1);
     }
 
+    // Lists the camera as its answer to a search would, without the
+    // search's three seconds.
+    void ListCamera()
+    {
+        _LANDAP_Device_Info info = {};
+        std::memcpy(info.macAddress.addr, kMacBytes, 6);
+        info.ipAddress.set(inet_addr(kAddress));
+        std::vector<uint8_t> answer = ReplyHeader(manager->NextSequence(), LANDAP_CMD_DEVICE_INFO,
+                                                  kMacBytes, 0, sizeof info);
+        const uint8_t* body = reinterpret_cast<const uint8_t*>(&info);
+        answer.insert(answer.end(), body, body + sizeof info);
+        sockaddr_in sender = {};
+        sender.sin_family = AF_INET;
+        sender.sin_addr.s_addr = inet_addr(kAddress);
+        uint32_t anyAddress = 0;
+        manager->DoFoundCamera(answer.data(), answer.size(), &sender, &anyAddress);
+        ASSERT_EQ(manager->GetCameraNum(), 1);
+    }
+
+    static constexpr const char* kAddress = "192.0.2.11";
     // The second word of the camera's every action reply.
     static constexpr int kResultValue = 7;
     CLANDAPMgr* manager = nullptr;
@@ -75,7 +97,6 @@ TEST_F(NamedForwards, EachSendsItsCommandAsTheTableSays)
     _TILVOProcStatus state = {};
     _NetworkSetting network = {};
     _LANDAP_Basic_Set basic = {};
-    std::memcpy(&basic, &manager->GetLANDAPObj(0)->DeviceInfo().cameraName, sizeof basic);
     unsigned short codes[8] = {};
     int count = 8;
     _LANDAPWirelessStation stations[20] = {};
@@ -140,7 +161,11 @@ TEST_F(NamedForwards, EachSendsItsCommandAsTheTableSays)
         {"SetCameraNetwork", LANDAP_CMD_SET_BASIC, 0, -1, true,
          [&](CLANDAPMgr& m, int i, bool r) { return m.SetCameraNetwork(i, given(r, &network)); }},
         {"SetCameraSetting", LANDAP_CMD_SET_BASIC, 0, none, true,
-         [&](CLANDAPMgr& m, int i, bool r) { return m.SetCameraSetting(i, given(r, &basic)); }},
+         [&](CLANDAPMgr& m, int i, bool r) {
+             // The camera's own settings, as the refresh above brought them.
+             std::memcpy(&basic, &m.GetLANDAPObj(0)->DeviceInfo().cameraName, sizeof basic);
+             return m.SetCameraSetting(i, given(r, &basic));
+         }},
         {"ChangeAdminPassword", LANDAP_CMD_CHANGE_ADMIN, 0, -1, false,
          [&](CLANDAPMgr& m, int i, bool) { return m.ChangeAdminPassword(i, "admin", "secret"); }},
         {"ResetCamera", LANDAP_CMD_RESET, 0, none, false,
