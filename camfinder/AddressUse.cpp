@@ -26,22 +26,26 @@ private:
     std::vector<Camera> cameras_;
 };
 
-// The hosts on the link that answered for an address when it was asked.
+// What the link said when it was asked about an address.
 class LinkAnswers : public AddressSource {
 public:
-    explicit LinkAnswers(const std::map<std::string, bool>& answers) : answers_(answers) { }
+    explicit LinkAnswers(const std::map<std::string, int>& answers) : answers_(answers) { }
 
     std::optional<std::string> HolderOf(const std::string& address,
                                         const std::string& /*except*/) const override
     {
         auto answer = answers_.find(address);
-        if (answer != answers_.end() && answer->second)
+        if (answer == answers_.end() || answer->second == QVF_ADDRESS_FREE ||
+            answer->second == QVF_ADDRESS_CAMERA)  // a camera of the search names itself
+            return std::nullopt;
+        if (answer->second == QVF_ADDRESS_HOST)
             return std::string("a host on the network (it answers for the address)");
-        return std::nullopt;
+        // QVF_ADDRESS_UNKNOWN: not known to be free is not free.
+        return std::string("an unknown holder: the link could not be asked about it");
     }
 
 private:
-    const std::map<std::string, bool>& answers_;
+    const std::map<std::string, int>& answers_;
 };
 
 }  // namespace
@@ -69,36 +73,42 @@ void AddressUse::AskTheLink(const Session& session, const Camera& camera,
         return;
     std::vector<int> holders(asked.size(), QVF_ADDRESS_FREE);
     if (QVFCheckAddresses(session.Handle(), camera.index, asked.data(),
-                          static_cast<int>(asked.size()), holders.data()) != QVF_OK)
-        return;  // nothing known: the other sources still decide
+                          static_cast<int>(asked.size()), holders.data()) != QVF_OK) {
+        // An address nobody could be asked about is not given away.
+        std::string adapter = camera.adapter.empty() ? "" : " (" + camera.adapter + ")";
+        throw Failure(ExitStatus::Failed,
+                      "the network of " + camera.Label() + adapter + " could not be asked who " +
+                          "holds the address(es) to be given; nothing was sent. -v shows why");
+    }
     for (size_t i = 0; i < asked.size(); ++i)
-        linkAnswers_[asked[i]] = holders[i] == QVF_ADDRESS_HOST;
+        linkAnswers_[asked[i]] = holders[i];
 }
 
-std::optional<std::string> AddressUse::HolderOf(const std::string& address,
-                                                const std::string& except) const
+std::optional<std::string> AddressUse::Taken(const std::string& address,
+                                             const std::string& except) const
 {
     auto claim = claimed_.find(address);
-    if (claim != claimed_.end())
-        return claim->second.mac == except ? std::nullopt
-                                           : std::optional<std::string>(claim->second.Label());
+    if (claim != claimed_.end()) {
+        if (claim->second.camera.mac == except)
+            return std::nullopt;
+        return "is planned for " + claim->second.camera.Label() +
+               (claim->second.by.empty() ? "" : " by " + claim->second.by);
+    }
     for (const auto& source : sources_)
         if (auto holder = source->HolderOf(address, except))
-            return holder;
+            return "is already the address of " + *holder;
     return std::nullopt;
 }
 
-void AddressUse::Claim(const std::string& address, const Camera& camera)
+void AddressUse::Claim(const std::string& address, const Camera& camera, const std::string& by)
 {
-    claimed_[address] = camera;
+    claimed_[address] = {camera, by};
 }
 
 void AddressUse::Refuse(const std::string& address, const Camera& camera) const
 {
-    auto holder = HolderOf(address, camera.mac);
-    if (holder)
-        throw UsageError(camera.Label() + ": " + address + " is already the address of " +
-                         *holder +
+    if (auto taken = Taken(address, camera.mac))
+        throw UsageError(camera.Label() + ": " + address + " " + *taken +
                          "; two devices with one address reach neither reliably. Nothing was "
                          "sent. Choose another address, or give --force to use it anyway");
 }

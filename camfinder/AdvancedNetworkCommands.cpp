@@ -1,5 +1,5 @@
 // camfinder adv-network, set-adv-network and ddns-providers.
-#include "RecordCommands.h"
+#include "RecordSources.h"
 
 namespace {
 
@@ -9,9 +9,6 @@ const std::map<std::string, uint32_t> kSelectBits = {
     {"switch0", 1u << 0}, {"switch1", 1u << 1}, {"switch2", 1u << 2},
     {"advText1", 1u << 3}, {"advText2", 1u << 3},
 };
-
-const RecordSource<_QVFAdvNetwork> kAdvancedNetwork = {
-    {"reading the advanced network settings"}, Getter<_QVFAdvNetwork>(QVFGetAdvNetwork)};
 
 void SelectChangedFields(_QVFAdvNetwork& settings,
                          const std::vector<FieldOptions<_QVFAdvNetwork>::Change>& changes)
@@ -39,7 +36,7 @@ protected:
     {
         // The count alone would come from an old list when the camera is
         // silent; the settings read fetches the list and fails properly.
-        ReadRecord(session, camera, kAdvancedNetwork);
+        ReadRecord(session, camera, AdvancedNetworkSource());
         int count = 0;
         session.Run(camera, {"reading the DDNS providers"}, [&](QVFFinderHandle finder) {
             return QVFGetDDNSProvidersCount(finder, camera.index, &count);
@@ -65,10 +62,10 @@ void AddAdvancedNetworkCommands(CommandList& list)
 {
     AddShowCommand<_QVFAdvNetwork>(list, {"adv-network",
                                           "Shows the camera's advanced network settings.",
-                                          kAdvancedNetwork, AdvancedNetworkFields()});
+                                          AdvancedNetworkSource(), AdvancedNetworkFields()});
     AddChangeCommand<_QVFAdvNetwork>(
         list, {"set-adv-network", "Changes the camera's advanced network settings.",
-               kAdvancedNetwork, AdvancedNetworkFields(), "changing the advanced network settings",
+               AdvancedNetworkSource(), AdvancedNetworkFields(), "changing the advanced network settings",
                QVFSetAdvNetwork, "advanced network settings changed",
                "at least one of --switch0 to --switch2, --adv-text1 to --adv-text5 and --adv-byte",
                SelectChangedFields,

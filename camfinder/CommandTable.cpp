@@ -17,5 +17,7 @@ CommandList AllCommands()
     AddStatusCommands(list);
     AddHostCommands(list);
     AddSupportedCommands(list);
+    AddInventoryCommands(list);
+    AddBackupCommands(list);
     return list;
 }

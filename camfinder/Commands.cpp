@@ -25,24 +25,59 @@ OutputFormat OutputOptions::Format() const
 
 void CameraCommand::Define(CLI::App& command)
 {
-    command
-        .add_option("CAMERA", cameraText_,
-                    "hardware address (like 00:00:5e:00:53:01) or index in the search")
-        ->required()
-        ->check(CameraArgument());
+    if (Batches()) {
+        selection_.Define(command);
+        batch_.Define(command);
+    } else {
+        command
+            .add_option("CAMERA", cameraText_,
+                        "hardware address (like 00:00:5e:00:53:01) or index in the search")
+            ->required()
+            ->check(CameraArgument());
+    }
     if (CarriesCredentials())
         credentials_.Define(command);
+    else
+        credentials_.DefineUnused(command);
     output_.Define(command, Lists());
     DefineOptions(command);
 }
 
 void CameraCommand::Run(Session& session)
 {
+    if (Batches()) {
+        selection_.Check(Name());
+        if (selection_.Many() || batch_.dryRun || WantsBatch())
+            return RunBatch(session);
+        cameraText_ = selection_.named.front();
+    }
     const CameraSelector selector = ParseCameraSelector(cameraText_);
     const Credentials credentials = CarriesCredentials() ? credentials_.Read() : Credentials{};
     Prepare();
     const Camera camera = session.Resolve(selector, credentials);
     RunOn(session, camera);
+}
+
+std::vector<BatchJob> CameraCommand::PlanBatch(const std::vector<Camera>& cameras)
+{
+    std::vector<BatchJob> jobs;
+    for (const Camera& camera : cameras)
+        jobs.push_back(PlanJob(camera));
+    return jobs;
+}
+
+void CameraCommand::RunBatch(Session& session)
+{
+    // A dry run sends nothing, so it asks for no password.
+    const Credentials credentials =
+        CarriesCredentials() && !batch_.dryRun ? credentials_.Read() : Credentials{};
+    if (!batch_.dryRun)
+        Prepare();
+    BatchWorkers workers(batch_.Workers(BatchOptions::kDefaultWorkers));
+    workers.Search(session);
+    const std::vector<BatchJob> jobs =
+        PlanBatch(selection_.Apply(session, session.Discovered()));
+    RunChanges(session, workers, Format(), jobs, Kind(), credentials, batch_.dryRun);
 }
 
 Report CameraCommand::DoneReport(const Camera& camera, const std::string& sentence,
@@ -62,5 +97,8 @@ void ActionCommand::DefineOptions(CLI::App& command)
 {
     command.add_flag("--no-wait", noWait_,
                      "return at once instead of waiting the time the camera asks for");
+    if (CommitsInBatch())
+        command.add_flag("--no-commit", noCommit_,
+                         "with several cameras: leave the changes uncommitted");
     DefineActionOptions(command);
 }

@@ -8,6 +8,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "Batch.h"
+#include "CameraSelection.h"
 #include "Credentials.h"
 #include "Report.h"
 #include "Session.h"
@@ -26,6 +28,9 @@ public:
     // Checks what CLI11 cannot check alone; runs before anything is sent.
     virtual void Validate() { }
     virtual void Run(Session& session) = 0;
+    // Whether what the command did is about every camera the search found
+    // (a listing, or work on --all), so that lost answers leave it short.
+    virtual bool CoversTheSearch() const { return false; }
 
 private:
     std::string name_;
@@ -47,12 +52,14 @@ struct OutputOptions {
     void Print(const Session& session, const Report& report) const;
 };
 
-// A command on one camera, named by hardware address or search index.
+// A command on one camera, named by hardware address or search index; one
+// that batches also on several (CAMERA..., --model or --all) at once.
 class CameraCommand : public Command {
 public:
     using Command::Command;
     void Define(CLI::App& command) final;
     void Run(Session& session) final;
+    bool CoversTheSearch() const override { return Batches() && selection_.Every(); }
 
 protected:
     // Requests that carry credentials get --user and --password-file.
@@ -63,6 +70,18 @@ protected:
     // Asks for what the command needs from the user before the search.
     virtual void Prepare() { }
     virtual void RunOn(Session& session, const Camera& camera) = 0;
+
+    // Commands that batch: the words of the report and what each camera is
+    // to get. PlanBatch runs after the search, before anything is sent.
+    virtual bool Batches() const { return false; }
+    // Whether the command line asks for the batch form even for one camera.
+    virtual bool WantsBatch() const { return false; }
+    virtual BatchKind Kind() const { return {}; }
+    virtual std::vector<BatchJob> PlanBatch(const std::vector<Camera>& cameras);
+    virtual BatchJob PlanJob(const Camera&) { return {}; }
+    bool DryRun() const { return batch_.dryRun; }
+    // The user name given with --user.
+    const std::string& GivenUser() const { return credentials_.user; }
 
     OutputFormat Format() const { return output_.Format(); }
     void Print(const Session& session, const Report& report) const
@@ -75,7 +94,11 @@ protected:
                       const _QVFFinderResult& result) const;
 
 private:
+    void RunBatch(Session& session);
+
     std::string cameraText_;
+    BatchSelection selection_;
+    BatchOptions batch_;
     CredentialOptions credentials_;
     OutputOptions output_;
 };
@@ -90,9 +113,13 @@ protected:
     void DefineOptions(CLI::App& command) override;
     virtual void DefineActionOptions(CLI::App&) { }
     bool NoWait() const { return noWait_; }
+    // A batch of it commits each camera that took it, unless --no-commit.
+    virtual bool CommitsInBatch() const { return false; }
+    bool CommitBatch() const { return CommitsInBatch() && !noCommit_; }
 
 private:
     bool noWait_ = false;
+    bool noCommit_ = false;
 };
 
 // Registration of each feature's commands.
@@ -110,3 +137,5 @@ void AddSurveyCommands(CommandList& list);
 void AddStatusCommands(CommandList& list);
 void AddHostCommands(CommandList& list);
 void AddSupportedCommands(CommandList& list);
+void AddInventoryCommands(CommandList& list);
+void AddBackupCommands(CommandList& list);

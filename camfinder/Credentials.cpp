@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -99,6 +101,15 @@ Secret Prompt(const char* prompt)
 
 }  // namespace
 
+void GuardSecrets()
+{
+    static const bool guarded = [] {
+        const rlimit noCore{0, 0};
+        return setrlimit(RLIMIT_CORE, &noCore) == 0 && prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0;
+    }();
+    (void)guarded;
+}
+
 Secret::~Secret()
 {
     Wipe();
@@ -128,6 +139,7 @@ void Secret::Wipe()
 
 Secret ReadPassword(const PasswordSource& source)
 {
+    GuardSecrets();
     Secret password;
     if (!source.file.empty())
         password = FromFile(source.file);
@@ -141,6 +153,7 @@ Secret ReadPassword(const PasswordSource& source)
 
 Secret ReadNewPassword(const PasswordSource& source)
 {
+    GuardSecrets();
     Secret password;
     if (!source.file.empty() || std::getenv(source.variable)) {
         password = ReadPassword(source);
@@ -180,6 +193,13 @@ void CredentialOptions::Define(CLI::App& command)
                         kPasswordVariable + " or a prompt gives it")
         ->type_name("FILE")
         ->needs("--user");
+}
+
+void CredentialOptions::DefineUnused(CLI::App& command)
+{
+    const char* unused = "accepted and not used: this command sends no credentials";
+    command.add_option("--user,-u", user, unused)->check(UserName());
+    command.add_option("--password-file", passwordFile, unused)->type_name("FILE");
 }
 
 Credentials CredentialOptions::Read() const

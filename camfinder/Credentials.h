@@ -7,11 +7,20 @@
 
 #include <CLI/CLI.hpp>
 
+// Makes the process keep what it holds to itself from now on: no core
+// file, no ptrace by other processes of the user, /proc entries for root
+// alone. Called before a secret is read; it holds for the rest of the run.
+void GuardSecrets();
+
 // Text that is wiped from memory when it goes.
 class Secret {
 public:
     Secret() = default;
-    explicit Secret(std::string text) : text_(std::move(text)) { }
+    explicit Secret(std::string text) : text_(std::move(text))
+    {
+        if (!text_.empty())
+            GuardSecrets();
+    }
     ~Secret();
     Secret(Secret&& other) noexcept;
     Secret& operator=(Secret&& other) noexcept;
@@ -59,6 +68,9 @@ struct CredentialOptions {
     std::string passwordFile;
 
     void Define(CLI::App& command);
+    // For a command that sends no credentials: the same options, taken so
+    // that one command line serves every command, and never read.
+    void DefineUnused(CLI::App& command);
     // Reads the password when a user name was given. Throws a usage Failure.
     Credentials Read() const;
 };

@@ -1,4 +1,5 @@
-// A small RFC 4180 reader: quoted cells may hold commas, quotes and line ends.
+// A small RFC 4180 reader (quoted cells may hold commas, quotes and line
+// ends), and the apostrophe that keeps text from running as a formula.
 #include "Csv.h"
 
 #include <cerrno>
@@ -90,4 +91,34 @@ CsvTable ReadCsvFile(const std::string& path)
     std::ostringstream text;
     text << in.rdbuf();
     return ParseCsv(text.str(), path);
+}
+
+std::string SpreadsheetSafe(const std::string& text)
+{
+    if (text.empty() || std::string("=+-@\t\r'").find(text[0]) == std::string::npos)
+        return text;
+    return "'" + text;
+}
+
+std::string CsvQuoted(const std::string& cell)
+{
+    if (cell.find_first_of(",\"\r\n") == std::string::npos)
+        return cell;
+    std::string quoted = "\"";
+    for (char c : cell) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string CsvText(const std::string& text)
+{
+    return CsvQuoted(SpreadsheetSafe(text));
+}
+
+std::string FromSpreadsheet(const std::string& cell)
+{
+    return !cell.empty() && cell[0] == '\'' ? cell.substr(1) : cell;
 }

@@ -2,12 +2,9 @@
 #include <ctime>
 #include <limits>
 
-#include "RecordCommands.h"
+#include "RecordSources.h"
 
 namespace {
-
-const RecordSource<_QVFDatetime> kDatetime = {{"reading the date and time"},
-                                              Getter<_QVFDatetime>(QVFGetCameraDatetime)};
 
 class SetDatetimeCommand : public ActionCommand {
 public:
@@ -18,6 +15,44 @@ public:
     }
 
 protected:
+    bool Batches() const override { return true; }
+    bool CommitsInBatch() const override { return true; }
+
+    BatchKind Kind() const override
+    {
+        BatchKind kind;
+        kind.doing = "setting the date and time";
+        kind.done = "clock set";
+        kind.wouldDo = "would set the clock";
+        kind.countWord = "set";
+        kind.commit = CommitBatch();
+        return kind;
+    }
+
+    BatchJob PlanJob(const Camera& camera) override
+    {
+        BatchJob job;
+        job.camera = camera;
+        job.plan = now_ ? "to the host's clock" : "to " + LocalTimeText(clock_);
+        job.planValues = {{"clockTime", now_ ? Json("now") : Json(clock_)}};
+        job.work = [now = now_, clock = clock_](WorkerCamera& worker, BatchOutcome& outcome) {
+            // The other fields go back as the camera has them.
+            _QVFDatetime datetime = ReadRecordOn(worker, DatetimeSource());
+            // The host's clock as the request leaves, camera by camera.
+            datetime.clockTime = now ? static_cast<uint32_t>(std::time(nullptr)) : clock;
+            const _QVFFinderResult result = worker.RunAction(
+                {"setting the date and time"},
+                [&](QVFFinderHandle finder, int index, _QVFFinderResult* out) {
+                    return QVFSetCameraDatetime(finder, index, &datetime.header, sizeof datetime,
+                                                out, 1);
+                });
+            outcome.wait = std::chrono::milliseconds(result.waitTime);
+            outcome.data["clockTime"] = +datetime.clockTime;
+            outcome.data["clock"] = LocalTimeText(datetime.clockTime);
+        };
+        return job;
+    }
+
     void DefineActionOptions(CLI::App& command) override
     {
         auto* now = command.add_flag("--now", now_, "the host's clock");
@@ -43,7 +78,7 @@ protected:
     void RunOn(Session& session, const Camera& camera) override
     {
         // The other fields go back as the camera has them.
-        _QVFDatetime datetime = ReadRecord(session, camera, kDatetime);
+        _QVFDatetime datetime = ReadRecord(session, camera, DatetimeSource());
         datetime.clockTime = now_ ? static_cast<uint32_t>(std::time(nullptr)) : clock_;
         _QVFFinderResult result = session.RunAction(
             camera, {"setting the date and time"}, NoWait(),
@@ -85,6 +120,6 @@ private:
 void AddDatetimeCommands(CommandList& list)
 {
     AddShowCommand<_QVFDatetime>(
-        list, {"datetime", "Shows the camera's date and time.", kDatetime, DatetimeFields()});
+        list, {"datetime", "Shows the camera's date and time.", DatetimeSource(), DatetimeFields()});
     list.push_back(std::make_unique<SetDatetimeCommand>());
 }

@@ -12,6 +12,9 @@ enum class ExitStatus : int {
     NoAnswer = 4,  // no camera answered the search, or the camera went silent
     Refused = 5,  // the camera answered but did not carry out the request
     BadCredentials = 6,  // the camera did not accept the user name and password
+    Interrupted = 7,  // stopped by SIGINT or SIGTERM; what was done has been reported
+    NoFreeAddress = 8,  // no address left to give a camera
+    AnswersLost = 9,  // the search lost answers: cameras may be missing from it
 };
 
 // A failure explained in a sentence for people; main() prints it on

@@ -256,6 +256,57 @@ void ReportFields(Report& report, const std::vector<Field<Record>>& fields, cons
     }
 }
 
+// The fields of the table as one JSON object; a secret not asked for is
+// null with a "<key>_set" beside it, as in ReportFields.
+template <typename Record>
+Json FieldValues(const std::vector<Field<Record>>& fields, const Record& record,
+                 bool showSecrets = false)
+{
+    Json values = Json::object();
+    for (const Field<Record>& field : fields) {
+        Json value = field.value(record);
+        if (!field.Secret()) {
+            values[field.key] = std::move(value);
+            continue;
+        }
+        const bool set = !value.get<std::string>().empty();
+        values[field.key] = showSecrets || !set ? std::move(value) : Json(nullptr);
+        values[field.key + "_set"] = set;
+    }
+    return values;
+}
+
+// Writes the settable fields `values` holds (as FieldValues gave them) into
+// `record`; a null secret leaves the record's own. Returns what is wrong
+// with the first value that does not fit its field, or empty.
+template <typename Record>
+std::string PutFieldValues(const std::vector<Field<Record>>& fields, const Json& values,
+                           Record& record)
+{
+    for (const Field<Record>& field : fields) {
+        if (!field.Settable() || !values.contains(field.key) || values[field.key].is_null())
+            continue;
+        const Json& value = values[field.key];
+        std::string text;
+        if (value.is_boolean())
+            text = value.get<bool>() ? "on" : "off";
+        else if (value.is_number_integer())
+            text = value.dump();
+        else if (value.is_string())
+            text = value.get<std::string>();
+        else
+            return field.key + ": " + value.dump() + " is not a value of this field";
+        const std::string error = field.check(text);
+        if (!error.empty())
+            return field.key + ": " + error;
+        if (field.Secret() && text.size() > field.secretLimit)
+            return field.key + ": longer than " + std::to_string(field.secretLimit) +
+                   " characters";
+        field.put(record, text);
+    }
+    return "";
+}
+
 // A table with one column per field and one row per record.
 template <typename Record>
 void ReportTable(Report& report, std::string key, const std::vector<Field<Record>>& fields,

@@ -67,8 +67,8 @@ protected:
         const std::string address =
             AskForText(session, camera, {"suggesting an address", false, Responder::FreeAddress},
                        QVFGetFreeIP);
-        // The library tests nothing; at least a camera of this search must
-        // not have it already.
+        // The library has asked the link; a camera of the search that
+        // reports the address (and so did not answer for it) is still named.
         Json usedBy = nullptr;
         for (int index = 0; index < QVFGetCameraNum(session.Handle()); ++index) {
             _QVFCamInfo info{};
@@ -83,7 +83,8 @@ protected:
             std::fprintf(stderr, "camfinder: note: camera %s already has the address %s.\n",
                          usedBy.get<std::string>().c_str(), address.c_str());
         Report report;
-        report.SetSentence(address + " (next to this host's address; not tested)");
+        report.SetSentence(address +
+                           " (next to this host's address; no host on the link answered for it)");
         report.Add("hardwareAddress", "Hardware address", camera.mac);
         report.Add("address", "Suggested address", address);
         report.Add("usedBy", "Used by", usedBy);

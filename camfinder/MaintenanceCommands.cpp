@@ -15,16 +15,21 @@ struct Maintenance {
     const char* done;
     MaintenanceCall call;
     bool confirm;  // undoes the user's work: ask first unless --yes
+    // The words of a batch (none: one camera only): done, would do, counted.
+    const char* batchDone;
+    const char* batchWouldDo;
+    const char* batchCount;
 };
 
 const Maintenance kMaintenance[] = {
-    {"commit", "Makes the camera keep the settings it was given.", "committing the settings",
-     "settings committed", QVFCommitSettings, false},
-    {"reset", "Restarts the camera.", "resetting the camera", "camera reset", QVFResetCamera,
-     false},
+    {"commit", "Makes the camera keep the settings it was given (or several cameras).",
+     "committing the settings", "settings committed", QVFCommitSettings, false,
+     "settings committed", "would commit the settings", "committed"},
+    {"reset", "Restarts the camera (or several cameras).", "resetting the camera",
+     "camera reset", QVFResetCamera, false, "restarted", "would restart", "reset"},
     {"factory-reset", "Returns the camera to its factory settings (asks first).",
      "returning the camera to its factory settings", "camera returned to its factory settings",
-     QVFFactoryResetCamera, true},
+     QVFFactoryResetCamera, true, nullptr, nullptr, nullptr},
 };
 
 class MaintenanceCommand : public ActionCommand {
@@ -35,6 +40,36 @@ public:
     }
 
 protected:
+    bool Batches() const override { return entry_.batchDone != nullptr; }
+
+    BatchKind Kind() const override
+    {
+        BatchKind kind;
+        kind.doing = entry_.doing;
+        kind.done = entry_.batchDone;
+        kind.wouldDo = entry_.batchWouldDo;
+        kind.countWord = entry_.batchCount;
+        kind.waitForCameras = !NoWait();
+        return kind;
+    }
+
+    BatchJob PlanJob(const Camera& camera) override
+    {
+        BatchJob job;
+        job.camera = camera;
+        const Maintenance& entry = entry_;
+        job.work = [&entry](WorkerCamera& worker, BatchOutcome& outcome) {
+            const _QVFFinderResult result = worker.RunAction(
+                {entry.doing}, [&](QVFFinderHandle finder, int index, _QVFFinderResult* out) {
+                    return entry.call(finder, index, out, 1);
+                });
+            outcome.wait = std::chrono::milliseconds(result.waitTime);
+            outcome.data["resultValue"] = +result.resultValue;
+            outcome.data["waitTime"] = +result.waitTime;
+        };
+        return job;
+    }
+
     void DefineActionOptions(CLI::App& command) override
     {
         if (entry_.confirm)

@@ -37,6 +37,9 @@ NetworkChange PlanNetworkChange(const _QVFCamInfo& current,
             continue;
         field.put(change.record, value->second);
         const Json shown = field.value(change.record);
+        // A value the camera already has is no change.
+        if (shown == field.value(current))
+            continue;
         note(field, shown.is_number() ? shown.dump() : value->second, "");
     }
     // A camera on DHCP would drop a fixed address at its next lease.

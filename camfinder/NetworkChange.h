@@ -11,7 +11,7 @@
 
 struct NetworkChange {
     _QVFCamInfo record{};  // the camera's record with the change, to be sent whole
-    std::vector<std::string> keys;  // the fields changed
+    std::vector<std::string> keys;  // the fields changed; none when it has every value already
     std::string list;  // "address 192.0.2.60, DHCP off (a fixed address turns it off)"
     Json values = Json::object();  // key -> new value, for JSON
 
@@ -19,6 +19,7 @@ struct NetworkChange {
 };
 
 // `values`: field key of CameraInfoFields() -> text as its option takes it.
+// Values the camera already has are left out of the change.
 NetworkChange PlanNetworkChange(const _QVFCamInfo& current,
                                 const std::map<std::string, std::string>& values);
 

@@ -1,8 +1,9 @@
 // camfinder set-network (one camera, or --range for many) and apply (a CSV
-// of changes): the basic settings changed, with the address checks.
-#include <arpa/inet.h>
-
+// of changes): the basic settings changed, with the address checks, and
+// committed.
 #include <algorithm>
+#include <iostream>
+#include <iterator>
 #include <optional>
 
 #include "AddressUse.h"
@@ -10,85 +11,83 @@
 #include "CameraSelection.h"
 #include "Commands.h"
 #include "Csv.h"
+#include "Ipv4.h"
+#include "NetworkChange.h"
 #include "RecordFields.h"
 
 namespace {
-
-constexpr int kDefaultWorkers = 8;
-
-// --dry-run, --force and --jobs of the commands that change several cameras.
-struct BatchOptions {
-    bool dryRun = false;
-    bool force = false;
-    int jobs = kDefaultWorkers;
-
-    void Define(CLI::App& command, CLI::Option* needed)
-    {
-        auto* dry = command.add_flag("--dry-run,-n", dryRun,
-                                     "show what would change and send nothing");
-        auto* workers = command.add_option("--jobs,-j", jobs,
-                                           "cameras changed at once (1 to 64; default 8)")
-                            ->check(CLI::Range(1, 64));
-        if (needed) {
-            dry->needs(needed);
-            workers->needs(needed);
-        }
-    }
-    int Workers(size_t cameras) const
-    {
-        return dryRun ? 0 : static_cast<int>(std::min<size_t>(jobs, std::max<size_t>(cameras, 1)));
-    }
-};
-
-uint32_t AddressValue(const std::string& text)
-{
-    in_addr address{};
-    inet_pton(AF_INET, text.c_str(), &address);
-    return ntohl(address.s_addr);
-}
-
-std::string AddressText(uint32_t value)
-{
-    in_addr address{htonl(value)};
-    char text[INET_ADDRSTRLEN];
-    inet_ntop(AF_INET, &address, text, sizeof text);
-    return text;
-}
 
 // "192.0.2.100-192.0.2.150"
 std::pair<uint32_t, uint32_t> ParseRange(const std::string& text)
 {
     const size_t dash = text.find('-');
-    const std::string first = text.substr(0, dash);
-    const std::string last = dash == std::string::npos ? "" : text.substr(dash + 1);
-    if (dash == std::string::npos || !IsDottedIPv4(first) || !IsDottedIPv4(last) ||
-        AddressValue(first) > AddressValue(last))
+    const auto first = ParseIpv4(text.substr(0, dash));
+    const auto last =
+        dash == std::string::npos ? std::nullopt : ParseIpv4(text.substr(dash + 1));
+    if (!first || !last || *first > *last)
         throw UsageError("--range: '" + text +
                          "' is not a range of addresses like 192.0.2.100-192.0.2.150, the "
                          "first no higher than the last");
-    return {AddressValue(first), AddressValue(last)};
+    return {*first, *last};
 }
 
-// The cameras of the search that `texts` name, or all of them.
-std::vector<Camera> Named(const std::vector<Camera>& cameras, const std::vector<std::string>& texts)
+// The mask a camera will have: the one given, or its own.
+uint32_t MaskAfter(const std::map<std::string, std::string>& values, const _QVFCamInfo& info)
 {
-    if (texts.empty())
-        return cameras;
-    std::vector<Camera> named;
-    for (const std::string& text : texts) {
-        const CameraSelector selector = ParseCameraSelector(text);
-        auto found = std::find_if(cameras.begin(), cameras.end(), [&](const Camera& camera) {
-            return selector.mac ? camera.mac == FormatHardwareAddress(selector.mac->data())
-                                : camera.index == selector.index;
-        });
-        if (found == cameras.end())
-            throw Failure(ExitStatus::NotFound,
-                          "No camera " + text + " answered the search; " +
-                              std::to_string(cameras.size()) +
-                              " other camera(s) did. 'camfinder search' lists them.");
-        named.push_back(*found);
-    }
-    return named;
+    auto given = values.find("mask");
+    const std::string text = given != values.end() ? given->second : FieldText(info.subnetMask);
+    return ParseIpv4(text).value_or(0xFFFFFFFFu);
+}
+
+// Why `values` give the camera an address it cannot have; empty when they do not.
+std::string UnusableAddress(const std::map<std::string, std::string>& values,
+                            const _QVFCamInfo& info, const std::vector<HostAddress>& host)
+{
+    auto address = values.find("address");
+    if (address == values.end())
+        return "";
+    const std::string why =
+        WhyNoCameraCanHave(ParseIpv4(address->second).value_or(0), MaskAfter(values, info), host);
+    return why.empty() ? "" : address->second + " is " + why;
+}
+
+// The basic settings record of `change` sent to the camera; the wait it
+// asks for is left to the batch.
+void SendNetworkChange(WorkerCamera& camera, const NetworkChange& change, BatchOutcome& outcome)
+{
+    _QVFCamInfo record = change.record;
+    const _QVFFinderResult result =
+        camera.RunAction({"changing the network settings"},
+                         [&](QVFFinderHandle finder, int index, _QVFFinderResult* out) {
+                             return QVFSetCameraInfo(finder, index, &record.header, sizeof record,
+                                                     out, 1);
+                         });
+    outcome.wait = std::chrono::milliseconds(result.waitTime);
+    outcome.data["waitTime"] = +result.waitTime;
+}
+
+BatchKind NetworkBatch(bool commit)
+{
+    BatchKind kind;
+    kind.doing = "changing the network settings";
+    kind.done = "changed";
+    kind.wouldDo = "would change";
+    kind.countWord = "changed";
+    kind.commit = commit;
+    return kind;
+}
+
+BatchJob NetworkJob(const Camera& camera, const NetworkChange& change)
+{
+    BatchJob job;
+    job.camera = camera;
+    job.plan = change.list;
+    job.planValues = change.values;
+    job.unchanged = change.Empty();
+    job.work = [change](WorkerCamera& worker, BatchOutcome& outcome) {
+        SendNetworkChange(worker, change, outcome);
+    };
+    return job;
 }
 
 class SetNetworkCommand : public Command {
@@ -120,6 +119,12 @@ public:
                      ->type_name("FIRST-LAST")
                      ->excludes("--ip")
                      ->excludes("--name");
+        auto* commit = command.add_flag("--commit", commit_,
+                                        "commit the change, so that the camera keeps it");
+        auto* noCommit = command.add_flag("--no-commit", noCommit_,
+                                          "with --range: leave the changes uncommitted");
+        commit->excludes(range_);
+        noCommit->needs(range_);
         selection_.Define(command);
         command.get_option("--model")->needs(range_);
         command.get_option("--sort")->needs(range_);
@@ -132,19 +137,24 @@ public:
             throw UsageError("set-network: nothing to change; give at least one of --name, --ip, "
                              "--mask, --gateway, --dns1, --dns2, --web-port and --dhcp");
         if (range_->count() > 0)
-            range_value_ = ParseRange(rangeText_);
+            rangeValue_ = ParseRange(rangeText_);
         else if (cameraTexts_.size() != 1)
             throw UsageError("set-network: name one camera, or give --range to renumber several");
     }
 
     void Run(Session& session) override
     {
-        const Credentials credentials = credentials_.Read();
         if (range_->count() > 0)
-            return RunRange(session, credentials);
+            return RunRange(session);
+        const Credentials credentials = credentials_.Read();
         const Camera camera = session.Resolve(ParseCameraSelector(cameraTexts_[0]), credentials);
-        const NetworkChange change = PlanNetworkChange(camera.info, fields_.GivenValues());
-        if (fields_.Given("address") && !force_) {
+        const auto values = fields_.GivenValues();
+        const std::string unusable = UnusableAddress(values, camera.info, HostAddresses());
+        if (!unusable.empty())
+            throw UsageError(camera.Label() + ": " + unusable +
+                             ", which no camera can have. Nothing was sent");
+        const NetworkChange change = PlanNetworkChange(camera.info, values);
+        if (fields_.Given("address") && !force_ && !change.Empty()) {
             const std::string address = FieldText(change.record.ipAddress);
             AddressUse use(session.Discovered());
             if (address != FieldText(camera.info.ipAddress))
@@ -153,20 +163,38 @@ public:
         }
 
         _QVFCamInfo record = change.record;
-        _QVFFinderResult result =
-            session.RunAction(camera, {"changing the network settings"}, noWait_,
+        _QVFFinderResult result{};
+        if (!change.Empty())
+            result = session.RunAction(camera, {"changing the network settings"}, noWait_,
+                                       [&](QVFFinderHandle finder, _QVFFinderResult* out) {
+                                           return QVFSetCameraInfo(finder, camera.index,
+                                                                   &record.header, sizeof record,
+                                                                   out, 1);
+                                       });
+        if (commit_)
+            session.RunAction(camera, {"committing the settings"}, noWait_,
                               [&](QVFFinderHandle finder, _QVFFinderResult* out) {
-                                  return QVFSetCameraInfo(finder, camera.index, &record.header,
-                                                          sizeof record, out, 1);
+                                  return QVFCommitSettings(finder, camera.index, out, 1);
                               });
         Report report;
-        report.SetSentence(camera.Label() + ": network settings changed (" + change.list + ").");
+        const std::string kept =
+            commit_ ? ", and committed"
+                    : "; the camera keeps it only once committed ('camfinder commit " +
+                          cameraTexts_[0] + "', or --commit)";
+        if (change.Empty())
+            report.SetSentence(camera.Label() + ": nothing to change: it already has these " +
+                               "settings, so none were sent" +
+                               (commit_ ? "; settings committed." : "."));
+        else
+            report.SetSentence(camera.Label() + ": network settings changed (" + change.list +
+                               ")" + kept + ".");
         report.Add("hardwareAddress", "Hardware address", camera.mac);
         report.Add("action", "Action", Name());
         report.Add("done", "Done", true);
         report.Add("resultValue", "Result value", +result.resultValue);
         report.Add("waitTime", "Wait (ms)", +result.waitTime);
         report.AddData("changed", change.keys);
+        report.AddData("committed", commit_);
         ReportFields(report,
                      Pick(CameraInfoFields(), {"name", "address", "mask", "gateway", "dns1",
                                                "dns2", "webPort", "dhcp"}),
@@ -174,44 +202,81 @@ public:
         output_.Print(session, report);
     }
 
+    bool CoversTheSearch() const override { return range_->count() > 0 && cameraTexts_.empty(); }
+
 private:
-    void RunRange(Session& session, const Credentials& credentials)
+    void RunRange(Session& session)
     {
-        BatchWorkers workers(batch_.Workers(kDefaultWorkers));
-        workers.SearchAlongside(session.Adapters(), [&] { session.Search(); });
+        // A dry run sends nothing, so it needs no password.
+        const Credentials credentials = batch_.dryRun ? Credentials{} : credentials_.Read();
+        BatchWorkers workers(batch_.Workers(BatchOptions::kDefaultWorkers));
+        workers.Search(session);
         const std::vector<Camera> searched = session.Discovered();
-        const std::vector<Camera> cameras = selection_.Apply(Named(searched, cameraTexts_));
-        if (cameras.empty())
-            throw Failure(ExitStatus::NotFound, std::to_string(searched.size()) +
-                                                    " camera(s) answered, none of the model '" +
-                                                    selection_.model + "'.");
+        BatchSelection chosen;
+        chosen.named = cameraTexts_;
+        chosen.selection = selection_;
+        const std::vector<Camera> cameras = chosen.Apply(session, searched);
+
+        const std::vector<HostAddress> host = HostAddresses();
         AddressUse use(searched);
-        std::vector<std::string> range;
-        for (uint64_t a = range_value_.first;
-             a <= range_value_.second && range.size() < AddressUse::kMostAskedOfTheLink; ++a)
-            range.push_back(AddressText(static_cast<uint32_t>(a)));
-        use.AskTheLink(session, cameras.front(), range);
+        const auto values = fields_.GivenValues();
         std::vector<BatchJob> jobs;
-        uint64_t next = range_value_.first;
+        uint64_t next = rangeValue_.first, asked = rangeValue_.first;
+        size_t passedOver = 0, unusable = 0;
         for (const Camera& camera : cameras) {
-            BatchJob job;
-            job.camera = camera;
-            while (next <= range_value_.second &&
-                   use.HolderOf(AddressText(static_cast<uint32_t>(next)), camera.mac))
-                ++next;
-            if (next > range_value_.second) {
-                job.refusal = camera.Label() + ": no free address left in " + rangeText_ +
-                              "; nothing was sent to it.";
-            } else {
-                auto values = fields_.GivenValues();
-                values["address"] = AddressText(static_cast<uint32_t>(next++));
-                use.Claim(values["address"], camera);
-                job.change = PlanNetworkChange(camera.info, values);
+            const uint32_t mask = MaskAfter(values, camera.info);
+            std::optional<std::string> address;
+            for (; next <= rangeValue_.second && !address; ++next) {
+                if (next == asked)
+                    asked = AskTheLinkFrom(session, camera, mask, host, use, next);
+                const std::string text = Ipv4Text(static_cast<uint32_t>(next));
+                if (!WhyNoCameraCanHave(static_cast<uint32_t>(next), mask, host).empty()) {
+                    ++unusable;
+                    continue;
+                }
+                // One another camera's mask passed over is asked now.
+                if (!use.Asked(text))
+                    use.AskTheLink(session, camera, {text});
+                if (use.Taken(text, camera.mac))
+                    ++passedOver;
+                else
+                    address = text;
             }
-            jobs.push_back(std::move(job));
+            if (!address)
+                break;
+            auto cameraValues = values;
+            cameraValues["address"] = *address;
+            use.Claim(*address, camera);
+            jobs.push_back(NetworkJob(camera, PlanNetworkChange(camera.info, cameraValues)));
         }
-        const auto outcomes = batch_.dryRun ? DryRun(jobs) : workers.Run(jobs, credentials);
-        ReportBatch(session, output_.Format(), jobs, outcomes, batch_.dryRun);
+        if (jobs.size() < cameras.size())
+            throw Failure(ExitStatus::NoFreeAddress,
+                          "--range " + rangeText_ + " has addresses for " +
+                              std::to_string(jobs.size()) + " of the " +
+                              std::to_string(cameras.size()) + " camera(s) chosen: " +
+                              std::to_string(cameras.size() - jobs.size()) +
+                              " address(es) missing (" + std::to_string(passedOver) +
+                              " held by a camera or a host, " + std::to_string(unusable) +
+                              " no camera can have). Nothing was sent; give a longer range, or "
+                              "fewer cameras");
+        RunChanges(session, workers, output_.Format(), jobs, NetworkBatch(!noCommit_),
+                   credentials, batch_.dryRun);
+    }
+
+    // Asks the link about the next addresses of the range from `from` that
+    // a camera with the mask `mask` can have (the link cannot be asked about
+    // the others); returns the first address it did not come to.
+    uint64_t AskTheLinkFrom(Session& session, const Camera& camera, uint32_t mask,
+                            const std::vector<HostAddress>& host, AddressUse& use,
+                            uint64_t from) const
+    {
+        std::vector<std::string> chunk;
+        uint64_t end = from;
+        for (; end <= rangeValue_.second && chunk.size() < AddressUse::kMostAskedOfTheLink; ++end)
+            if (WhyNoCameraCanHave(static_cast<uint32_t>(end), mask, host).empty())
+                chunk.push_back(Ipv4Text(static_cast<uint32_t>(end)));
+        use.AskTheLink(session, camera, chunk);
+        return end;
     }
 
     FieldOptions<_QVFCamInfo> fields_;
@@ -220,9 +285,11 @@ private:
     OutputOptions output_;
     bool noWait_ = false;
     bool force_ = false;
+    bool commit_ = false;
+    bool noCommit_ = false;
     CLI::Option* range_ = nullptr;
     std::string rangeText_;
-    std::pair<uint32_t, uint32_t> range_value_{};
+    std::pair<uint32_t, uint32_t> rangeValue_{};
     SelectionOptions selection_;
     BatchOptions batch_;
 };
@@ -261,48 +328,54 @@ public:
         output_.Define(command, false);
         command.add_flag("--force", force_,
                          "give addresses even when another camera of the search has them");
-        batch_.Define(command, nullptr);
+        command.add_flag("--no-commit", noCommit_, "leave the changes uncommitted");
+        batch_.Define(command);
     }
 
     void Run(Session& session) override
     {
         const std::vector<Row> rows = ReadRows();
-        const Credentials credentials = credentials_.Read();
+        // A dry run sends nothing, so it needs no password.
+        const Credentials credentials = batch_.dryRun ? Credentials{} : credentials_.Read();
         BatchWorkers workers(batch_.Workers(rows.size()));
-        workers.SearchAlongside(session.Adapters(), [&] { session.Search(); });
+        workers.Search(session);
         const std::vector<Camera> searched = session.Discovered();
+        RefuseUnusableAddresses(searched, rows);
         AddressUse use(searched);
         AskTheLinkForNewAddresses(session, searched, rows, use);
         std::vector<BatchJob> jobs;
         for (const Row& row : rows) {
-            BatchJob job;
             auto found = std::find_if(searched.begin(), searched.end(),
                                       [&](const Camera& camera) { return camera.mac == row.mac; });
             if (found == searched.end()) {
+                BatchJob job;
                 job.camera.mac = row.mac;
                 job.camera.name = row.name;
-                job.refusal = job.camera.Label() + " (line " + std::to_string(row.line) +
-                              "): it did not answer the search; nothing was sent to it.";
-                job.refusalStatus = ExitStatus::NotFound;
-                job.change = PlanNetworkChange(job.camera.info, row.values);
+                const NetworkChange change = PlanNetworkChange(job.camera.info, row.values);
+                job.plan = change.list;
+                job.planValues = change.values;
+                const Failure missing = session.NotAmongTheFound(
+                    job.camera.Label() + " (line " + std::to_string(row.line) +
+                    "): it did not answer the search; nothing was sent to it.");
+                job.refusal = missing.what();
+                job.refusalStatus = missing.status();
                 jobs.push_back(std::move(job));
                 continue;
             }
-            job.camera = *found;
-            job.change = PlanNetworkChange(found->info, row.values);
+            BatchJob job = NetworkJob(*found, PlanNetworkChange(found->info, row.values));
             auto address = row.values.find("address");
-            if (address != row.values.end()) {
-                auto holder = use.HolderOf(address->second, found->mac);
-                if (holder && !force_)
-                    job.refusal = found->Label() + ": " + address->second +
-                                  " is already the address of " + *holder +
+            if (address != row.values.end() && !job.unchanged) {
+                auto taken = use.Taken(address->second, found->mac);
+                if (taken && !force_)
+                    job.refusal = found->Label() + " (line " + std::to_string(row.line) +
+                                  "): " + address->second + " " + *taken +
                                   "; nothing was sent to it (--force gives it anyway).";
-                use.Claim(address->second, *found);
+                use.Claim(address->second, *found, "line " + std::to_string(row.line));
             }
             jobs.push_back(std::move(job));
         }
-        const auto outcomes = batch_.dryRun ? DryRun(jobs) : workers.Run(jobs, credentials);
-        ReportBatch(session, output_.Format(), jobs, outcomes, batch_.dryRun);
+        RunChanges(session, workers, output_.Format(), jobs, NetworkBatch(!noCommit_),
+                   credentials, batch_.dryRun);
     }
 
 private:
@@ -312,6 +385,27 @@ private:
         std::string name;
         std::map<std::string, std::string> values;  // field key -> new value
     };
+
+    // Addresses no camera can have, for the mask it is to have, refuse the
+    // file before anything is sent.
+    void RefuseUnusableAddresses(const std::vector<Camera>& searched,
+                                 const std::vector<Row>& rows) const
+    {
+        const std::vector<HostAddress> host = HostAddresses();
+        std::string errors;
+        for (const Row& row : rows) {
+            auto camera = std::find_if(searched.begin(), searched.end(),
+                                       [&](const Camera& c) { return c.mac == row.mac; });
+            // A camera that did not answer is refused anyway; its mask is the one given.
+            const _QVFCamInfo info = camera != searched.end() ? camera->info : _QVFCamInfo{};
+            const std::string why = UnusableAddress(row.values, info, host);
+            if (!why.empty())
+                errors += (errors.empty() ? "" : "; ") + std::string("line ") +
+                          std::to_string(row.line) + ", newAddress: " + why;
+        }
+        if (!errors.empty())
+            throw UsageError(path_ + ": " + errors + ", which no camera can have. Nothing was sent");
+    }
 
     // The new addresses asked of each camera's network, all of a network at once.
     static void AskTheLinkForNewAddresses(const Session& session,
@@ -336,11 +430,11 @@ private:
     // Every row checked before anything is sent.
     std::vector<Row> ReadRows() const
     {
-        const CsvTable table = path_ == "-" ? ParseCsv(std::string(std::istreambuf_iterator<char>(
-                                                                       std::cin),
-                                                                   {}),
-                                                       "standard input")
-                                            : ReadCsvFile(path_);
+        const CsvTable table =
+            path_ == "-"
+                ? ParseCsv(std::string(std::istreambuf_iterator<char>(std::cin), {}),
+                           "standard input")
+                : ReadCsvFile(path_);
         if (std::find(table.columns.begin(), table.columns.end(), "hardwareAddress") ==
             table.columns.end())
             throw UsageError(path_ + ": no column hardwareAddress, which names each camera");
@@ -354,20 +448,30 @@ private:
             throw UsageError(path_ + ": no column of new values (newName, newAddress, newMask, "
                                      "newGateway, newDns1, newDns2, newWebPort, newDhcp)");
         std::vector<Row> rows;
+        std::map<std::string, int> lineOf;  // hardware address -> its first line
         for (size_t r = 0; r < table.rows.size(); ++r) {
             Row row;
             row.line = table.lines[r];
-            const auto& cells = table.rows[r];
-            const auto mac = ParseHardwareAddress(cells.at("hardwareAddress"));
+            // What search --csv kept from running as a formula comes back as it was.
+            auto cell = [&](const std::string& column) {
+                return FromSpreadsheet(table.rows[r].at(column));
+            };
             const std::string where = path_ + " line " + std::to_string(row.line);
+            const auto mac = ParseHardwareAddress(cell("hardwareAddress"));
             if (!mac)
-                throw UsageError(where + ": '" + cells.at("hardwareAddress") +
+                throw UsageError(where + ": '" + cell("hardwareAddress") +
                                  "' is not a hardware address");
             row.mac = FormatHardwareAddress(mac->data());
-            if (cells.count("name"))
-                row.name = cells.at("name");
+            // Two lines for one camera would send it two changes at once.
+            const auto [first, isNew] = lineOf.emplace(row.mac, row.line);
+            if (!isNew)
+                throw UsageError(path_ + ": lines " + std::to_string(first->second) + " and " +
+                                 std::to_string(row.line) + " are both for the camera " +
+                                 row.mac + "; give each camera one line. Nothing was sent");
+            if (table.rows[r].count("name"))
+                row.name = cell("name");
             for (const std::string& key : keys) {
-                std::string text = cells.at(NewColumn(key));
+                std::string text = cell(NewColumn(key));
                 if (text.empty())
                     continue;
                 if (key == "dhcp")
@@ -386,6 +490,7 @@ private:
     CredentialOptions credentials_;
     OutputOptions output_;
     bool force_ = false;
+    bool noCommit_ = false;
     BatchOptions batch_;
 };
 

@@ -56,6 +56,17 @@ void Progress::SetLabel(std::string label)
     label_ = std::move(label);
 }
 
+void Progress::Above(const std::function<void()>& print)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (drawn_) {
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+        drawn_ = false;
+    }
+    print();
+}
+
 void Progress::Draw(size_t tick)
 {
     static const char spinner[] = "|/-\\";

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,6 +22,9 @@ public:
     Progress& operator=(const Progress&) = delete;
 
     void SetLabel(std::string label);
+    // Runs `print`, which writes whole lines to the terminal, with the
+    // progress line cleared first; the next tick draws it again below them.
+    void Above(const std::function<void()>& print);
 
     static bool Shown();
 

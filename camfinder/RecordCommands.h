@@ -56,6 +56,16 @@ Record ReadRecord(Session& session, const Camera& camera, const RecordSource<Rec
     return record;
 }
 
+// The same on a batch worker's handle.
+template <typename Record>
+Record ReadRecordOn(WorkerCamera& worker, const RecordSource<Record>& source)
+{
+    Record record{};
+    worker.Run(source.operation,
+               [&](QVFFinderHandle finder, int index) { return source.get(finder, index, record); });
+    return record;
+}
+
 template <typename Record> struct ShowRecord {
     std::string name;
     std::string summary;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Csv.h"
+
 std::string Printable(const std::string& text)
 {
     std::string shown;
@@ -60,32 +62,28 @@ std::string TextOf(const Json& value)
     return value.dump();
 }
 
-std::string CsvCell(const Json& value)
+void PrintCsvLine(FILE* out, const std::vector<Json>& cells, bool crlf)
 {
-    std::string text = value.is_string() ? value.get<std::string>()
-                       : value.is_null() ? std::string()
-                                         : value.dump();
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
-void PrintCsvLine(FILE* out, const std::vector<std::string>& cells, bool crlf)
-{
-    std::string line;
-    for (size_t i = 0; i < cells.size(); ++i)
-        line += (i ? "," : "") + cells[i];
-    line += crlf ? "\r\n" : "\n";  // LF unless asked for RFC 4180's own line end
-    std::fputs(line.c_str(), out);
+    std::fputs(CsvLine(cells, crlf).c_str(), out);
 }
 
 }  // namespace
+
+std::string CsvCell(const Json& value)
+{
+    // Numbers are numbers to a spreadsheet; only text could run as a formula.
+    if (value.is_string())
+        return CsvText(value.get<std::string>());
+    return value.is_null() ? std::string() : CsvQuoted(value.dump());
+}
+
+std::string CsvLine(const std::vector<Json>& cells, bool crlf)
+{
+    std::string line;
+    for (size_t i = 0; i < cells.size(); ++i)
+        line += (i ? "," : "") + CsvCell(cells[i]);
+    return line + (crlf ? "\r\n" : "\n");  // LF unless asked for RFC 4180's own line end
+}
 
 void Report::Add(std::string key, std::string label, Json value)
 {
@@ -211,19 +209,15 @@ void Report::PrintJson(FILE* out) const
 void Report::PrintCsv(FILE* out, bool crlf) const
 {
     if (!columns_.empty()) {
-        std::vector<std::string> header;
+        std::vector<Json> header;
         for (const ReportColumn& column : columns_)
-            header.push_back(CsvCell(column.key));
+            header.push_back(column.key);
         PrintCsvLine(out, header, crlf);
-        for (const auto& row : rows_) {
-            std::vector<std::string> cells;
-            for (const Json& cell : row)
-                cells.push_back(CsvCell(cell));
-            PrintCsvLine(out, cells, crlf);
-        }
+        for (const auto& row : rows_)
+            PrintCsvLine(out, row, crlf);
         return;
     }
     PrintCsvLine(out, {"field", "value"}, crlf);
     for (const ReportField& field : fields_)
-        PrintCsvLine(out, {CsvCell(field.key), CsvCell(field.value)}, crlf);
+        PrintCsvLine(out, {field.key, field.value}, crlf);
 }

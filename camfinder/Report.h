@@ -16,6 +16,12 @@ enum class OutputFormat { Text, Json, Csv };
 // UTF-8 and backslashes are written as escapes (\t, \x1b, \\).
 std::string Printable(const std::string& text);
 
+// A cell of a CSV line: text kept from running as a formula (Csv.h) and
+// quoted when it must be, a number as it is, null as nothing.
+std::string CsvCell(const Json& value);
+// The cells as one CSV line, with its line end.
+std::string CsvLine(const std::vector<Json>& cells, bool crlf);
+
 struct ReportField {
     std::string key;  // JSON name
     std::string label;  // text label; empty: JSON only

@@ -33,11 +33,11 @@ Failure NothingToReport(const FailureContext& context)
                         "Give the camera a fixed address with set-network, or check the DHCP "
                         "server");
     case Responder::FreeAddress:
-        return Sentence(ExitStatus::NoAnswer, context,
-                        "no address can be suggested: the interface the camera was found on has "
-                        "no address, its mask leaves no room for another host, or every address "
-                        "near this host's own is held",
-                        "Choose an address by hand");
+        return Sentence(ExitStatus::NoFreeAddress, context,
+                        "no free address on the network of the interface the camera was found "
+                        "on: every address tried is held, or the interface has no address or a "
+                        "mask that leaves no room for another host",
+                        "Free an address of that network, or choose one by hand");
     case Responder::Camera:
         break;
     }
@@ -58,16 +58,21 @@ Failure ExplainResult(int code, const FailureContext& context)
                             "CAP_NET_BIND_SERVICE): run camfinder with sudo; -v shows why");
         if (context.responder == Responder::FreeAddress)
             return Sentence(ExitStatus::Failed, context,
-                            "the interface the camera was found on is not known",
-                            "Search again and retry");
+                            "the network of the interface the camera was found on could not be "
+                            "asked who holds its addresses (the interface is down, without a "
+                            "cable, or gone, or a send failed)",
+                            "Check the interface, then try again; -v shows why");
         if (context.responder == Responder::TilvoService)
             return Sentence(ExitStatus::Refused, context,
                             "the camera's Tilvo service did not answer, or refused the request",
                             "Check that this camera offers the Tilvo service, then try again");
+        // Every camera camfinder names has answered this run's search.
         if (!context.cameraAnswered)
-            return Sentence(ExitStatus::NoAnswer, context, "the camera did not answer",
-                            "Check that it is switched on and connected to this network, then "
-                            "try again");
+            return Sentence(ExitStatus::NoAnswer, context,
+                            "the camera answered the search but not this request",
+                            "It answers discovery but not commands: it may be restarting or "
+                            "busy, or take no requests addressed to it. Try again in a minute, "
+                            "or restart the camera");
         return Sentence(ExitStatus::Refused, context,
                         "the camera did not carry out the request" +
                             (context.refusalCode != 0

@@ -20,6 +20,8 @@ public:
         output_.Define(command, true);
     }
 
+    bool CoversTheSearch() const override { return true; }
+
     void Run(Session& session) override
     {
         const int count = session.SearchOnce();
@@ -31,14 +33,19 @@ public:
         for (const auto& field : fields)
             columns.push_back({field.key, field.label});
         columns.push_back({"adapter", "Adapter"});
+        // Whether this host can open the camera's web page where it is.
+        columns.push_back({"reach", "Reach"});
         report.SetTable("cameras", columns);
-        const std::vector<Camera> cameras = selection_.Apply(session.Discovered());
+        const std::vector<Camera> searched = session.Discovered();
+        const std::vector<HostAddress> host = HostAddresses();
+        const std::vector<Camera> cameras = selection_.Apply(searched);
         for (const Camera& camera : cameras) {
             std::vector<Json> row = {camera.index};
             for (const auto& field : fields)
                 row.push_back(field.key == "hardwareAddress" ? Json(camera.mac)
                                                              : field.value(camera.info));
             row.push_back(camera.adapter);
+            row.push_back(ReachOfCamera(camera, searched, host));
             report.AddRow(std::move(row));
         }
         // Scripts get an empty list as well as the exit status.
@@ -47,9 +54,9 @@ public:
         if (count == 0)
             throw session.NoCameraAnswered();
         if (cameras.empty())
-            throw Failure(ExitStatus::NotFound, std::to_string(count) +
-                                                    " camera(s) answered, none of the model '" +
-                                                    selection_.model + "'.");
+            throw session.NotAmongTheFound(std::to_string(count) +
+                                           " camera(s) answered, none of the model '" +
+                                           selection_.model + "'.");
     }
 
 private:

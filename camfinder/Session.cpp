@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -51,15 +52,48 @@ Session::~Session()
 
 // Every adapter the library searches on today; a choice of adapter
 // (--interface) would be given to the library here once it takes one.
+namespace {
+
+// The library's word of a search's progress, on the searching thread.
+void ShowSearchProgress(int camerasListed, int request, void* userData)
+{
+    std::string label = "Searching for cameras: " + std::to_string(camerasListed) + " found";
+    if (request > 1)
+        label += "; asking again, as answers were lost (request " + std::to_string(request) + ")";
+    static_cast<Progress*>(userData)->SetLabel(label);
+}
+
+}  // namespace
+
 int Session::SearchOnce()
 {
     int answered;
     {
         Progress progress("Searching for cameras");
+        QVFSetSearchProgress(finder_, ShowSearchProgress, &progress);
         answered = SearchAdapters(finder_, adapters_);
+        QVFSetSearchProgress(finder_, nullptr, nullptr);
     }
     credentialsChecked_.clear();  // a search renumbers the cameras
+    if (QVFGetSearchLostAnswers(finder_, &lost_) != QVF_OK)
+        lost_ = 0;
     return answered == QVF_OK ? std::max(0, QVFGetCameraNum(finder_)) : 0;
+}
+
+std::string Session::LostAnswersSentence() const
+{
+    if (lost_ == 0)
+        return "";
+    return "The search lost " + std::to_string(lost_) +
+           " answer(s) for want of receive buffer, even after asking again, so cameras may be "
+           "missing from it; search again, or raise net.core.rmem_max.";
+}
+
+Failure Session::NotAmongTheFound(const std::string& sentence) const
+{
+    if (lost_ == 0)
+        return Failure(ExitStatus::NotFound, sentence);
+    return Failure(ExitStatus::AnswersLost, sentence + " " + LostAnswersSentence());
 }
 
 namespace {
@@ -92,6 +126,9 @@ std::string Listed(const std::vector<std::string>& items)
 
 Failure Session::NoCameraAnswered() const
 {
+    // Answers came, but none could be taken.
+    if (lost_ > 0)
+        return Failure(ExitStatus::AnswersLost, "No camera was listed. " + LostAnswersSentence());
     // Which adapters the search went out of, and which it left out and why.
     std::vector<std::string> searched, leftOut, all;
     for (int i = 0; i < QVFGetAdapterNum(finder_); ++i) {
@@ -143,9 +180,8 @@ std::vector<Camera> Session::Discovered() const
         // answers come from.
         camera.mac = FormatHardwareAddress(mac.addr);
         camera.name = FieldText(camera.info.cameraName);
-        _QVFAdapterInfo adapter;
-        if (QVFGetCameraAdapter(finder_, index, &adapter) == QVF_OK)
-            camera.adapter = FieldText(adapter.name);
+        if (QVFGetCameraAdapter(finder_, index, &camera.adapterInfo) == QVF_OK)
+            camera.adapter = FieldText(camera.adapterInfo.name);
         cameras.push_back(camera);
     }
     return cameras;
@@ -172,16 +208,14 @@ Camera Session::Resolve(const CameraSelector& selector, const Credentials& crede
         std::memcpy(wanted.addr, selector.mac->data(), 6);
         camera.index = QVFFindCameraIdxByMAC(finder_, &wanted);
         if (camera.index < 0)
-            throw Failure(ExitStatus::NotFound,
-                          "No camera with the hardware address " +
+            throw NotAmongTheFound("No camera with the hardware address " +
                               FormatHardwareAddress(selector.mac->data()) + " answered; " +
                               std::to_string(count) +
                               " other camera(s) did. 'camfinder search' lists them.");
         camera.mac = FormatHardwareAddress(selector.mac->data());
     } else {
         if (selector.index >= count)
-            throw Failure(ExitStatus::NotFound,
-                          "No camera has the index " + std::to_string(selector.index) + ": " +
+            throw NotAmongTheFound("No camera has the index " + std::to_string(selector.index) + ": " +
                               std::to_string(count) + " camera(s) answered, numbered 0 to " +
                               std::to_string(count - 1) +
                               ". Indexes follow the order of the answers and may change from one "
@@ -313,6 +347,13 @@ void Session::Write(const std::string& text) const
 bool Session::ResultsOnTerminal() const
 {
     return isatty(fileno(results_)) == 1;
+}
+
+bool Session::ResultsClosed() const
+{
+    // poll reports these whether asked for or not.
+    pollfd output{fileno(results_), 0, 0};
+    return poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP)) != 0;
 }
 
 std::string LocalTimeText(uint32_t seconds)

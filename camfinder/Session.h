@@ -22,6 +22,7 @@ struct Camera {
     std::string mac;  // "00:00:5e:00:53:01"
     std::string name;
     std::string adapter;  // the host's adapter its answer came in on, "eth0"
+    _QVFAdapterInfo adapterInfo{};  // that adapter as the search saw it; name empty if unknown
     std::string argument;  // as the command line named it
     bool credentialsGiven = false;
     _QVFCamInfo info{};
@@ -59,6 +60,15 @@ public:
     // The same without throwing: 0 when none answered.
     int SearchOnce();
     Failure NoCameraAnswered() const;
+    // Answers the last search lost for want of receive buffer (what its last
+    // request still lost, after the library asked again): cameras among them
+    // are missing from the search.
+    unsigned LostAnswers() const { return lost_; }
+    // "The search lost 3 answers ..."; empty when it lost none.
+    std::string LostAnswersSentence() const;
+    // A camera or a model not among those the search found: NotFound, or,
+    // when the search lost answers, AnswersLost with the sentence about them.
+    Failure NotAmongTheFound(const std::string& sentence) const;
     // Every camera of the last search, from what its discovery reply carried;
     // nothing is sent.
     std::vector<Camera> Discovered() const;
@@ -81,6 +91,9 @@ public:
     // Writes `text` as it stands to standard output; throws when it cannot.
     void Write(const std::string& text) const;
     bool ResultsOnTerminal() const;
+    // Whether nothing reads standard output any more: the pipe's other end
+    // closed (`camfinder watch | head -1`), or the terminal went away.
+    bool ResultsClosed() const;
     // Throws when standard output cannot take the report.
     void Print(const Report& report, OutputFormat format, bool crlf = false) const;
 
@@ -95,6 +108,7 @@ private:
     std::vector<std::string> adapters_;
     QVFFinderHandle finder_;
     std::set<int> credentialsChecked_;
+    unsigned lost_ = 0;
 };
 
 // Seconds since 1970 as the host's local time in RFC 3339 form,

@@ -1,5 +1,5 @@
 // camfinder network-status, tilvo-url, tilvo-state and tilvo-switch.
-#include "RecordCommands.h"
+#include "RecordSources.h"
 
 namespace {
 
@@ -108,8 +108,7 @@ void AddStatusCommands(CommandList& list)
 {
     AddShowCommand<_QVFCamNetworkStatus>(
         list, {"network-status", "Shows the camera's network status.",
-               {{"reading the network status"},
-                Getter<_QVFCamNetworkStatus>(QVFQueryNetworkStatus)},
+               NetworkStatusSource(),
                NetworkStatusFields()});
     list.push_back(std::make_unique<TilvoUrlCommand>());
     list.push_back(std::make_unique<TilvoStateCommand>());

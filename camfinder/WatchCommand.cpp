@@ -3,7 +3,9 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -56,17 +58,28 @@ public:
         const bool table = !json_ && session.ResultsOnTerminal();
         std::map<std::string, Camera> known;
         std::vector<std::string> events;  // the latest, under the table
-        for (int round = 0; !gStop && (rounds_ == 0 || round < rounds_); ++round) {
+        // Nothing may be written for hours while nothing changes, so a
+        // reader that went away is looked for between searches.
+        auto ended = [&] { return gStop || session.ResultsClosed(); };
+        for (int round = 0; !ended() && (rounds_ == 0 || round < rounds_); ++round) {
             if (round > 0)
-                Pause();
-            if (gStop)
+                Pause(ended);
+            if (ended())
                 break;
             session.SearchOnce();
-            if (gStop)
+            if (ended())
                 break;
             std::map<std::string, Camera> now;
             for (const Camera& camera : selection_.Apply(session.Discovered()))
                 now[camera.mac] = camera;
+            // A camera whose answer was lost has not gone.
+            if (session.LostAnswers() > 0) {
+                std::fprintf(stderr, "camfinder: %s Cameras not heard in this search are not "
+                                     "reported as gone.\n",
+                             session.LostAnswersSentence().c_str());
+                for (const auto& [mac, camera] : known)
+                    now.emplace(mac, camera);
+            }
             for (const Json& event : Events(known, now)) {
                 if (table)
                     events.push_back(Printable(EventLine(event)));
@@ -81,10 +94,10 @@ public:
     }
 
 private:
-    void Pause() const
+    void Pause(const std::function<bool()>& ended) const
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(interval_);
-        while (!gStop && std::chrono::steady_clock::now() < until)
+        while (!ended() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 

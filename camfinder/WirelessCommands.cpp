@@ -1,13 +1,11 @@
 // camfinder wireless, set-wireless, simple-wireless, set-simple-wireless and
 // wireless-capability.
-#include "RecordCommands.h"
+#include "RecordSources.h"
 
 void AddWirelessCommands(CommandList& list)
 {
-    const RecordSource<_QVFWirelessSettings> wireless = {
-        {"reading the wireless settings"}, Getter<_QVFWirelessSettings>(QVFGetWireless)};
-    const RecordSource<_QVFSimpleWireless> simple = {
-        {"reading the simple wireless settings"}, Getter<_QVFSimpleWireless>(QVFGetSimpleWireless)};
+    const RecordSource<_QVFWirelessSettings>& wireless = WirelessSource();
+    const RecordSource<_QVFSimpleWireless>& simple = SimpleWirelessSource();
 
     AddShowCommand<_QVFWirelessSettings>(
         list, {"wireless", "Shows the camera's wireless settings.", wireless, WirelessFields(),

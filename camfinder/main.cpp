@@ -1,6 +1,7 @@
 // camfinder: finds LANDAP network cameras and reads and changes their
 // settings through the finder library's exported functions.
 #include <cstdio>
+#include <cstdlib>
 
 #include <CLI/CLI.hpp>
 
@@ -21,16 +22,23 @@ const char kExitStatuses[] =
     "  3  camera not found among those that answered the search\n"
     "  4  no answer: no camera answered the search, or the camera fell silent\n"
     "  5  refused: the camera answered but did not carry out the request\n"
-    "  6  bad credentials: the camera did not accept the user name and password\n";
+    "  6  bad credentials: the camera did not accept the user name and password\n"
+    "  7  interrupted: stopped by Ctrl-C or SIGTERM after reporting what was done\n"
+    "  8  no free address: none left to give a camera\n"
+    "  9  answers lost: the search lost answers, so cameras may be missing from it\n";
 
 const char kShortExitStatuses[] =
     "Exit status: 0 done, 1 other failure, 2 usage error, 3 camera not found, 4 no answer, "
-    "5 refused, 6 bad credentials.";
+    "5 refused, 6 bad credentials, 7 interrupted, 8 no free address, 9 answers lost.";
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // A password in the environment is in the process's memory from the start.
+    if (std::getenv(kPasswordVariable) || std::getenv(kNewPasswordVariable))
+        GuardSecrets();
+
     CLI::App app{"Finds LANDAP network cameras on this host's networks and reads and changes "
                  "their settings.\nCAMERA is a hardware address (stable) or an index in the "
                  "order the cameras answer this run's search.",
@@ -93,6 +101,10 @@ int main(int argc, char** argv)
         ToolOutput output(verbose);
         Session session(output.Results(), adapters);
         chosen->Run(session);
+        // A result about every camera the search found misses those whose
+        // answers were lost.
+        if (session.LostAnswers() > 0 && chosen->CoversTheSearch())
+            throw Failure(ExitStatus::AnswersLost, session.LostAnswersSentence());
     } catch (const Failure& failure) {
         std::fprintf(stderr, "camfinder: %s\n", Printable(failure.what()).c_str());
         return static_cast<int>(failure.status());

@@ -1,10 +1,8 @@
 // camfinder's command line and environment for the test kit's runner.
 #include "ToolRun.h"
 
-namespace {
-
 Command ToolCommand(const std::string& ns, const std::vector<std::string>& args,
-                    const std::map<std::string, std::string>& env, bool asDesktopUser = false)
+                    const std::map<std::string, std::string>& env, bool asDesktopUser)
 {
     Command command;
     if (asDesktopUser)
@@ -17,8 +15,6 @@ Command ToolCommand(const std::string& ns, const std::vector<std::string>& args,
         command.environment->push_back(name + "=" + value);
     return command;
 }
-
-}  // namespace
 
 ProcessResult RunTool(const std::string& ns, const std::vector<std::string>& args,
                       const ToolInput& input)

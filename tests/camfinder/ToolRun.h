@@ -14,6 +14,11 @@ struct ToolInput {
     bool asDesktopUser = false;  // as the user nobody, without root's privileges
 };
 
+// camfinder's command line in namespace `ns`, for a program the test starts
+// itself (ChildProcess) and signals while it runs.
+Command ToolCommand(const std::string& ns, const std::vector<std::string>& args,
+                    const std::map<std::string, std::string>& env, bool asDesktopUser = false);
+
 // camfinder with `args` in network namespace `ns`.
 ProcessResult RunTool(const std::string& ns, const std::vector<std::string>& args,
                       const ToolInput& input = {});

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -417,14 +418,17 @@ TEST_F(Camfinder, SearchPrintsATableAndCsv)
     ProcessResult csv = Run({"search", "--csv"});
     ASSERT_EQ(csv.status, 0) << csv.err;
     EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
-              "index,name,model,hardwareAddress,address,mask,gateway,webPort,dhcp,adapter");
+              "index,name,model,hardwareAddress,address,mask,gateway,webPort,dhcp,adapter,reach");
     EXPECT_EQ(csv.out.find('\r'), std::string::npos) << "LF unless asked for CR LF";
     EXPECT_NE(csv.out.find(",\"Yard, west\",CamSim,00:00:5e:00:53:02,198.51.100.7,"),
               std::string::npos)
         << csv.out;
-    // Each camera with the adapter it answered on.
-    EXPECT_NE(csv.out.find(",80,false,eth0\n"), std::string::npos) << csv.out;
-    ExpectContains(json::array({{{"adapter", "eth0"}}, {{"adapter", "eth0"}}}),
+    // Each camera with the adapter it answered on, and whether this host
+    // reaches it there.
+    EXPECT_NE(csv.out.find(",80,false,eth0,reachable\n"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find(",80,false,eth0,other-network\n"), std::string::npos) << csv.out;
+    ExpectContains(json::array({{{"adapter", "eth0"}, {"reach", "reachable"}},
+                                {{"adapter", "eth0"}, {"reach", "other-network"}}}),
                    RunJson({"search", "--json"})["cameras"]);
 }
 
@@ -652,12 +656,26 @@ TEST_F(Camfinder, CameraSilentAfterTheSearchIsNoAnswer)
     json camera = Door();
     camera["faults"] = {{"directed", {{"silent", true}}}};
     StartCameras({camera});
+    // The inventory sits out the retries of the first request alone.
+    auto inventory = std::async(std::launch::async, [&] {
+        return Run({"inventory", "--json", "--user", "admin"}, {"", kCredentials});
+    });
     ProcessResult result = Run({"info", kMac});
     EXPECT_EQ(result.status, 4) << result.err;
     EXPECT_NE(result.err.find("camera 00:00:5e:00:53:01 (Door): reading its details failed: the "
-                              "camera did not answer. Check that it is switched on"),
+                              "camera answered the search but not this request. It answers "
+                              "discovery but not commands"),
               std::string::npos)
         << result.err;
+    const ProcessResult read = inventory.get();
+    EXPECT_EQ(read.status, 4) << read.err;
+    EXPECT_LT(read.seconds, 40.0);
+    const json row = json::parse(read.out)["cameras"][0];
+    EXPECT_EQ(row["name"], "Door");  // as the search heard it
+    EXPECT_NE(row["failed"]["details"].get<std::string>().find("answered the search but not"),
+              std::string::npos);
+    EXPECT_EQ(row["failed"]["wireless"],
+              "not asked: the camera did not answer the request for its details");
 }
 
 // ---- The password ----

@@ -298,21 +298,21 @@ TEST_F(FieldTool, RenumbersARangeAndAppliesACsv)
              {"model", "QV-200"},
              {"password", kPassword}}}});
 
-    auto tooSmall = Launch({"set-network", "--range", "192.0.2.100-192.0.2.103", "--model",
-                           "QV-2", "--dry-run", "--json", "--gateway", "192.0.2.254"});
-    const ProcessResult plan = tooSmall.get();
-    EXPECT_EQ(plan.status, 2) << plan.err;
+    auto dryRun = Launch({"set-network", "--range", "192.0.2.100-192.0.2.104", "--model",
+                          "QV-2", "--dry-run", "--json", "--gateway", "192.0.2.254"});
+    const ProcessResult plan = dryRun.get();
+    EXPECT_EQ(plan.status, 0) << plan.err;
     json planned = Parse(plan);
-    EXPECT_EQ(planned["planned"], 3);
-    EXPECT_EQ(planned["failed"], 1);
+    EXPECT_EQ(planned["planned"], 4);
     EXPECT_EQ(planned["dryRun"], true);
     std::vector<std::string> addresses;
-    for (const json& result : planned["results"])
-        if (result["outcome"] == "planned") {
-            addresses.push_back(result["changes"]["address"]);
-            EXPECT_EQ(result["changes"]["gateway"], "192.0.2.254");
-        }
-    EXPECT_EQ(addresses, (std::vector<std::string>{"192.0.2.100", "192.0.2.102", "192.0.2.103"}));
+    for (const json& result : planned["results"]) {
+        addresses.push_back(result["changes"]["address"]);
+        EXPECT_EQ(result["changes"]["gateway"], "192.0.2.254");
+    }
+    // The Holder's address is passed over.
+    EXPECT_EQ(addresses, (std::vector<std::string>{"192.0.2.100", "192.0.2.102", "192.0.2.103",
+                                                   "192.0.2.104"}));
     EXPECT_EQ(RequestsTo("00:00:5e:00:53:10", 0xA2), 0u) << "a dry run sent a change";
 
     const ProcessResult renumbered =

@@ -379,6 +379,11 @@ int ChildProcess::WaitForExit()
     return status.value_or(-1);
 }
 
+void ChildProcess::Signal(int signal)
+{
+    if (pid > 0 && !status) SignalGroup(pid, signal);
+}
+
 int ChildProcess::Stop(std::chrono::milliseconds grace)
 {
     if (pid > 0 && !status) SignalGroup(pid, SIGTERM);

@@ -115,6 +115,8 @@ public:
     std::optional<int> Wait(std::chrono::milliseconds timeout);
     // The same however long it takes.
     int WaitForExit();
+    // Sends `signal` to its process group, as a terminal sends Ctrl-C.
+    void Signal(int signal);
     // Asks it to end (SIGTERM), kills it if it has not after `grace`, and
     // returns its exit status.
     int Stop(std::chrono::milliseconds grace);
