@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "VirtualLan.h"
 
 using namespace std::chrono_literals;
@@ -323,14 +324,14 @@ TEST(VirtualLan, RunLeavesNothingWhenMakingItsLanFailsHalfWay)
     // An ip that cannot set up the finder host, as in a container that
     // forbids it: `vlan run` fails once some of its LAN is made. The LAN's
     // name holds the pid of vlan, which sh hands over.
-    char folder[] = "/tmp/vlan-test-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string fakeIp = std::string(folder) + "/ip";
+    const ScratchFolder scratch("vlan-test");
+    const std::string& folder = scratch.Path();
+    const std::string fakeIp = folder + "/ip";
     std::ofstream(fakeIp) << "#!/bin/sh\n"
                              "case \"$*\" in *-f\\ -batch*) exit 1 ;; esac\n"
                              "exec /usr/sbin/ip \"$@\"\n";
     chmod(fakeIp.c_str(), 0755);
-    const std::string path = std::string(folder) + ":" + getenv("PATH");
+    const std::string path = folder + ":" + getenv("PATH");
     const ProcessResult run = RunCommand(Command(
         {"env", "PATH=" + path, "sh", "-c", "echo $$; exec \"$0\" run -- true", VLAN_SCRIPT}));
     EXPECT_NE(run.status, 0);
@@ -340,7 +341,6 @@ TEST(VirtualLan, RunLeavesNothingWhenMakingItsLanFailsHalfWay)
     EXPECT_EQ(RunCommand(Command({"sh", "-c", "ls -d /tmp/vr" + pid + "-* 2>/dev/null"})).out, "")
         << "its work folder is left";
     EXPECT_EQ(run.err.find("unbound variable"), std::string::npos) << run.err;
-    RunCommand(Command({"rm", "-rf", folder}));
 }
 
 TEST(VirtualLan, IsRemovedWhenTheTestProcessIsKilled)

@@ -1,3 +1,5 @@
+// The bridge object's work: loading the pages, answering FinderObj's
+// calls, handing the search's and the jobs' results back to the page.
 #include "HTMLControl.h"
 
 #include <glib/gi18n.h>
@@ -238,6 +240,7 @@ void html_control_close_wizard(HTMLControl* self)
 
 gboolean html_control_window_should_close(HTMLControl* self, GtkWindow*)
 {
+    // No value to return: closing the wizard ends the process (noreturn).
     html_control_close_wizard(self);
 }
 
@@ -248,6 +251,8 @@ static void performBridgeCall(HTMLControl* self, const BridgeCall& call)
     case BridgeMethod::SearchAnyCamera: SearchCamera(self, call); break;
     case BridgeMethod::OpenBrowser: OpenBrowser(self, call.texts.at(0)); break;
     case BridgeMethod::SetWindowSize: SetWindowSizeWidthHeight(self, call.width, call.height); break;
+    // No break: closing the wizard ends the process (noreturn), so nothing
+    // runs on into the next case.
     case BridgeMethod::CloseWizard: html_control_close_wizard(self);
     case BridgeMethod::AboutPanel: html_control_order_front_standard_about_panel(self); break;
     case BridgeMethod::VerifyCamera:

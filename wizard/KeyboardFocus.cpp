@@ -1,3 +1,5 @@
+// Moving the keyboard focus round the whole window, the page's controls
+// and the header bar's, in both directions.
 #include "KeyboardFocus.h"
 
 namespace {

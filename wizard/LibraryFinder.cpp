@@ -1,3 +1,5 @@
+// The wizard's finder calls made on the finder library, and its lines
+// sent to GLib's log.
 #include "LibraryFinder.h"
 
 #include <glib.h>

@@ -1,3 +1,5 @@
+// The page shown when one of the wizard's pages could not be loaded, from
+// copies built into the wizard.
 #include "LoadFailedPage.h"
 
 #include <glib/gi18n.h>

@@ -1,3 +1,5 @@
+// The application's start: its command line, the interface file, the
+// window and the About command.
 #include "OrvaneAppDelegate.h"
 
 #include <glib/gi18n.h>

@@ -1,3 +1,4 @@
+// Calling the page's script functions with values, never script text.
 #include "PageFunctions.h"
 
 #include <string>

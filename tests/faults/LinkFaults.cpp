@@ -3,7 +3,6 @@
 #include "LinkFaults.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 
 #include "Subprocess.h"
@@ -29,14 +28,7 @@ LinkFaults::LinkFaults(VirtualLan& lan, int host)
 {
 }
 
-LinkFaults::~LinkFaults()
-{
-    // The rules, the taps and the VDE processes live in the LAN's namespace
-    // and go with it; only the socket folder is outside.
-    std::error_code ignored;
-    if (!vdeDir_.empty())
-        std::filesystem::remove_all(vdeDir_, ignored);
-}
+LinkFaults::~LinkFaults() = default;
 
 void LinkFaults::Nft(const std::string& rules)
 {
@@ -91,10 +83,8 @@ void LinkFaults::Duplicate()
 
 void LinkFaults::Reorder(int percent, int delayMs)
 {
-    char dir[] = "/tmp/linkfaults-vde.XXXXXX";
-    if (!mkdtemp(dir))
-        throw std::runtime_error("cannot make the VDE folder");
-    vdeDir_ = dir;
+    vdeFolder_ = std::make_unique<ScratchFolder>("linkfaults-vde");
+    const std::string& vdeDir = vdeFolder_->Path();
     // tap "in" feeds the hub, wirefilter holds each frame back and hands it
     // to tap "out" on the bridge, which learns no address from them so the
     // way back stays direct.
@@ -105,10 +95,10 @@ void LinkFaults::Reorder(int percent, int delayMs)
           "ip link set " + in + " up\n"
           "ip link set " + out + " master br0 up\n"
           "bridge link set dev " + out + " learning off\n"
-          "vde_switch --daemon --hub --tap " + in + " --sock " + vdeDir_ + "/hub"
-          " </dev/null >" + vdeDir_ + "/hub.log 2>&1\n"
-          "setsid -f sh -c 'sleep infinity | wirefilter -v " + vdeDir_ + "/hub:tap://" + out +
-          " -d " + std::to_string(delayMs) + "' </dev/null >" + vdeDir_ + "/wirefilter.log 2>&1\n"
+          "vde_switch --daemon --hub --tap " + in + " --sock " + vdeDir + "/hub"
+          " </dev/null >" + vdeDir + "/hub.log 2>&1\n"
+          "setsid -f sh -c 'sleep infinity | wirefilter -v " + vdeDir + "/hub:tap://" + out +
+          " -d " + std::to_string(delayMs) + "' </dev/null >" + vdeDir + "/wirefilter.log 2>&1\n"
           "sleep 0.5\n");
     Nft("table netdev " + table_ + "-reorder {\n"
         "  chain ingress {\n"

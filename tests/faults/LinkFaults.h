@@ -10,8 +10,10 @@
 //   order, and this kernel has no netem).
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "VirtualLan.h"
 
 class LinkFaults {
@@ -38,5 +40,7 @@ private:
     VirtualLan& lan_;
     std::string port_;   // the host's port on the LAN's bridge
     std::string table_;  // nftables tables of this object: <table_>-...
-    std::string vdeDir_;
+    // The VDE sockets' folder, outside the LAN's namespace; the rules, the
+    // taps and the VDE processes live in it and go with it.
+    std::unique_ptr<ScratchFolder> vdeFolder_;
 };

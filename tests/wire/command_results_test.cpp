@@ -3,17 +3,14 @@
 // caller for weeks, credentials the camera could not take whole, a list
 // that never came, an adapter that went down or away.
 #include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "ChildCall.h"
 #include "QVFLANFinderLib.h"
 #include "ScriptedPeer.h"
 #include "WireTest.h"
@@ -62,24 +59,6 @@ TEST_F(CommandResults, RefreshCarriesOnPastOtherCamerasAnswers)
 }
 
 // Reads what a child process prints until `line` shows or `seconds` pass.
-bool WaitForLine(int fd, const std::string& line, double seconds, std::string* seen)
-{
-    auto start = std::chrono::steady_clock::now();
-    char buffer[4096];
-    while (SecondsSince(start) < seconds) {
-        pollfd pfd = {fd, POLLIN, 0};
-        if (poll(&pfd, 1, 100) == 1) {
-            ssize_t got = read(fd, buffer, sizeof buffer);
-            if (got <= 0)
-                return false;
-            seen->append(buffer, size_t(got));
-            if (seen->find(line) != std::string::npos)
-                return true;
-        }
-    }
-    return false;
-}
-
 TEST_F(CommandResults, WaitAnnouncedBeyondFiveMinutesIsCutWithALine)
 {
     // Any host that saw the request could have answered with this: 46 days.
@@ -93,28 +72,13 @@ TEST_F(CommandResults, WaitAnnouncedBeyondFiveMinutesIsCutWithALine)
     EXPECT_EQ(result.waitTime, 4000000000u);
 
     // The wait itself runs in a child, which is ended once it says what it waits.
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    fflush(stdout);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        setvbuf(stdout, nullptr, _IONBF, 0);
-        QVFResetCamera(finder, 0, nullptr, 0);
-        _exit(7);
-    }
-    close(pipeEnds[1]);
-    std::string seen;
-    EXPECT_TRUE(WaitForLine(pipeEnds[0], "Camera asked to wait 4000000000 ms; waiting 300000 ms\n",
-                            15, &seen))
-        << seen;
+    ChildCall call([&] { return QVFResetCamera(finder, 0, nullptr, 0); });
+    const std::string line = "Camera asked to wait 4000000000 ms; waiting 300000 ms\n";
+    EXPECT_NE(call.ReadUntil(line, std::chrono::seconds(15)).find(line), std::string::npos)
+        << call.Printed();
     // And it does wait.
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_EQ(waitpid(child, nullptr, WNOHANG), 0) << "the child should still be waiting";
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    close(pipeEnds[0]);
+    EXPECT_TRUE(call.Running()) << "the child should still be waiting";
 }
 
 TEST_F(CommandResults, NewCredentialsTheCameraCannotTakeWholeAreRefusedUnsent)

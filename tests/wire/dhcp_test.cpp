@@ -2,9 +2,7 @@
 // the virtual LAN, and the suggested free address.
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ChildCall.h"
 #include "ScriptedPeer.h"
 #include "WireTest.h"
 
@@ -188,29 +187,16 @@ TEST_F(Dhcp, ProbeThatMayNotListenSaysWhyAndIsNoAnswerOfTheNetwork)
     StartDnsmasq(1, "--no-ping");
     FindTheCamera();
     // As a desktop user: port 68 is for root.
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    fflush(stdout);
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(ends[1], STDOUT_FILENO);
-        if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
-            _exit(100);
-        char text[16];
-        short size = sizeof text;
-        int result = QVFDHCPDiscover(finder, 0, text, &size);
-        fflush(stdout);
-        _exit(result == -1 ? 0 : 1);
-    }
-    close(ends[1]);
-    std::string printed;
-    char buffer[1024];
-    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
-        printed.append(buffer, size_t(n));
-    close(ends[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "-1, not -7: " << printed;
+    ChildCall call(
+        [&] {
+            char text[16];
+            short size = sizeof text;
+            return QVFDHCPDiscover(finder, 0, text, &size) == -1 ? 0 : 1;
+        },
+        ChildCall::As::DesktopUser);
+    const int status = call.Wait();
+    const std::string& printed = call.Printed();
+    EXPECT_EQ(status, 0) << "-1, not -7: " << printed;
     EXPECT_EQ(CountLines(printed, "The DHCP probe cannot listen on port 68: Permission denied "
                                   "(it needs root, or the capability CAP_NET_BIND_SERVICE)"),
               1)

@@ -9,7 +9,6 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "ChildCall.h"
 #include "QVFLANFinderLib.h"
 #include "Subprocess.h"
 #include "WireTest.h"
@@ -163,27 +163,15 @@ protected:
     // The same from a child process running as the user nobody.
     std::string SuggestionAsUser()
     {
-        int ends[2];
-        if (pipe(ends) != 0)
-            return "no pipe";
-        pid_t child = fork();
-        if (child == 0) {
-            close(ends[0]);
-            if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
-                _exit(2);
-            std::string suggested = Suggestion(finder);
-            ssize_t written = write(ends[1], suggested.data(), suggested.size());
-            _exit(written == ssize_t(suggested.size()) ? 0 : 3);
-        }
-        close(ends[1]);
-        std::string got;
-        char buffer[64];
-        for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
-            got.append(buffer, size_t(n));
-        close(ends[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? got : "child failed";
+        ChildCall call(
+            [&] {
+                // The child's standard output carries the suggestion alone.
+                QVFSetLogHandler([](const char*, void*) {}, nullptr);
+                std::printf("%s", Suggestion(finder).c_str());
+                return 0;
+            },
+            ChildCall::As::DesktopUser);
+        return call.Wait() == 0 ? call.Printed() : "child failed";
     }
 
     static int Holder(QVFFinderHandle finder, const char* address, int index = 0)

@@ -67,17 +67,6 @@ std::vector<std::string> BaseEnvironment(const std::string& workDir)
 
 }  // namespace
 
-ScratchFolder::ScratchFolder(const std::string& prefix) : path("/tmp/" + prefix + ".XXXXXX")
-{
-    if (!mkdtemp(path.data())) throw std::runtime_error("mkdtemp: " + std::string(std::strerror(errno)));
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    std::error_code error;
-    fs::remove_all(path, error);
-}
-
 ChildProcess StartInFinderHost(const VirtualLan& lan, const std::vector<std::string>& args,
                                const std::string& logFile)
 {

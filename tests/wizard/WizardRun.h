@@ -14,23 +14,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ScratchFolder.h"
 #include "Subprocess.h"
 #include "VirtualLan.h"
 
 using namespace std::chrono_literals;
-
-// A scratch folder under /tmp, made at once and removed with the object.
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const std::string& prefix);
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::string& Path() const { return path; }
-
-private:
-    std::string path;
-};
 
 struct WindowGeometry {
     int width = 0, height = 0, x = 0, y = 0;

@@ -1,13 +1,14 @@
 // Which files the wizard's URI scheme serves, from a resources folder whose
 // path has blanks in it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "core/PageLocation.h"
 
 namespace fs = std::filesystem;
@@ -41,9 +42,8 @@ class Resources : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        char base[] = "/tmp/wizard-pages.XXXXXX";
-        ASSERT_TRUE(mkdtemp(base));
-        scratch = base;
+        made = std::make_unique<ScratchFolder>("wizard-pages");
+        scratch = made->Path();
         folder = scratch / "My Apps" / "resources";
         fs::create_directories(folder / "css");
         for (const char* file : {"1_Install.html", "css/wizard.css", "two words.html"})
@@ -51,11 +51,13 @@ protected:
         std::ofstream(scratch / "secret.txt") << "not a page";
         fs::create_symlink(scratch / "secret.txt", folder / "link.html");
     }
-    static void TearDownTestSuite() { fs::remove_all(scratch); }
+    static void TearDownTestSuite() { made.reset(); }
 
+    static std::unique_ptr<ScratchFolder> made;
     static fs::path scratch, folder;
 };
 
+std::unique_ptr<ScratchFolder> Resources::made;
 fs::path Resources::scratch, Resources::folder;
 
 TEST_F(Resources, ServesOnlyFilesInsideTheFolder)

@@ -1,3 +1,4 @@
+// Checking a fixed address the page asks for against the host's network.
 #include "AddressPlan.h"
 
 #include "Ipv4.h"

@@ -1,3 +1,5 @@
+// Finding the wizard's pages, bridge, catalogs and version from where it
+// is installed or built.
 #include "AppBundle.h"
 
 #include <glib.h>

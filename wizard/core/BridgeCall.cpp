@@ -1,3 +1,4 @@
+// Checking each call a page makes on FinderObj: its method and arguments.
 #include "BridgeCall.h"
 
 #include <glib.h>

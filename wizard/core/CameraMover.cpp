@@ -1,3 +1,5 @@
+// The steps of moving a camera onto this host's network, one finder job
+// each.
 #include "CameraMover.h"
 
 #include <string.h>

@@ -1,3 +1,4 @@
+// Making the record of one camera that the page's AddCameraList gets.
 #include "CameraRecord.h"
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// The wizard's search on its own thread, and the hand-over of its results
+// to the main thread.
 #include "CameraSearch.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Running the finder jobs one at a time on their own thread.
 #include "FinderJobs.h"
 
 #include <utility>

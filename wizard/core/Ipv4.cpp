@@ -1,3 +1,4 @@
+// Dotted IPv4 text to numbers and back, and the arithmetic of subnets.
 #include "Ipv4.h"
 
 std::optional<uint32_t> ParseIpv4(std::string_view text)

@@ -1,3 +1,4 @@
+// Choosing the message catalog from the desktop's locale.
 #include "Language.h"
 
 #include <glib.h>

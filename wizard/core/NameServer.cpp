@@ -1,3 +1,4 @@
+// Reading the host's name server from its resolver configuration.
 #include "NameServer.h"
 
 #include <glib.h>

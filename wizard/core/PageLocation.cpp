@@ -1,3 +1,4 @@
+// Which files the wizard's URI scheme serves, and from where.
 #include "PageLocation.h"
 
 #include <glib/gi18n.h>

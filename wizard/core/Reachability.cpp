@@ -1,3 +1,4 @@
+// Judging whether this host reaches a camera's web page.
 #include "Reachability.h"
 
 #include "CameraRecord.h"

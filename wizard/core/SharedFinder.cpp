@@ -1,3 +1,4 @@
+// The finder handle the search makes and the jobs share.
 #include "SharedFinder.h"
 
 SharedFinder::~SharedFinder()
