@@ -79,13 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
     }
-    HARNESS_CHECK(result >= -1 && result <= 2);
+    HARNESS_CHECK(result == action_rule::kDone || result == action_rule::kRefused ||
+                  result == action_rule::kErrorCode2 || result == action_rule::kNoReply);
     const _CmdResult& last = camera.LastResult();
-    if (result != -1)
+    if (result != action_rule::kNoReply)
         HARNESS_CHECK(harness::AnswersThisRequest(camera));
-    if (result == -1 || result == 2)
+    if (result == action_rule::kNoReply || result == action_rule::kErrorCode2)
         HARNESS_CHECK(last.failureCode == 0 && last.resultValue == 0 && last.waitTime == 0);
-    if (result == 0)
+    if (result == action_rule::kDone)
         HARNESS_CHECK(last.failureCode == 0);
     return 0;
 }

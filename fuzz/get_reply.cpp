@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
     }
-    HARNESS_CHECK(result == 0 || result == -1);
-    if (result == 0)
+    HARNESS_CHECK(result == get_rule::kDone || result == get_rule::kNoReply);
+    if (result == get_rule::kDone)
         HARNESS_CHECK(harness::AnswersThisRequest(camera));
 
     // The provider names that a reply left behind each fit a name field.

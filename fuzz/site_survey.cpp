@@ -24,10 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fakenet::Session net(datagrams);
         result = camera.GetWirelessSiteSurInfo(list.get(), count, harness::kSequence);
     }
-    HARNESS_CHECK(result == 0 || result == -1 || result == -6);
-    if (result == 0)
+    HARNESS_CHECK(result == list_read::kCopied || result == list_read::kNoReply ||
+                  result == list_read::kTooSmall);
+    if (result == list_read::kCopied)
         HARNESS_CHECK(count >= 0 && count <= static_cast<int>(capacity));
-    if (result == -6)
+    if (result == list_read::kTooSmall)
         HARNESS_CHECK(count > static_cast<int>(capacity));
     return 0;
 }

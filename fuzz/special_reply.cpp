@@ -25,8 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         switch (pick) {
         case 0: {
             int result = camera.VerifyAuthorization(seq);
-            HARNESS_CHECK(result == 0 || result == 2 || result == 3 || result == -1);
-            if (result == 0)
+            HARNESS_CHECK(result == credential_check::kAccepted ||
+                          result == credential_check::kRefused ||
+                          result == credential_check::kLocked ||
+                          result == credential_check::kNoReply);
+            if (result == credential_check::kAccepted)
                 HARNESS_CHECK(harness::AnswersThisRequest(camera));
             break;
         }
@@ -34,16 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::unique_ptr<unsigned short[]> list(new unsigned short[capacity + 1]);
             int count = static_cast<int>(capacity);
             int result = camera.GetSupportedCommand(list.get(), &count, seq);
-            HARNESS_CHECK(result == 0 || result == -6 || result == -1 || result == 2 ||
-                          result == 3);
-            if (result == 0 || result == -6)
+            HARNESS_CHECK(result == list_read::kCopied || result == list_read::kTooSmall ||
+                          result == list_read::kNoReply || result == list_read::kRefused ||
+                          result == list_read::kLocked);
+            if (result == list_read::kCopied || result == list_read::kTooSmall)
                 HARNESS_CHECK(count >= 0 && count <= CLANDAPObj::kMaxSupportedCommands);
             else
                 HARNESS_CHECK(count == static_cast<int>(capacity));
-            if (result == 0) {
+            if (result == list_read::kCopied) {
                 HARNESS_CHECK(count <= static_cast<int>(capacity));
                 for (int i = 0; i < count; ++i)
-                    HARNESS_CHECK(list[i] >= 0xA6 && list[i] <= 0xC9);
+                    HARNESS_CHECK(IsOptionalCommand(list[i]));
             }
             break;
         }
@@ -60,16 +64,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 3: {
             std::unique_ptr<_TILVOEnable> enable(new _TILVOEnable());
             int result = camera.GetTilvoEnabled(enable.get(), seq);
-            HARNESS_CHECK(result == 0 || result == 1 || result == CLANDAPObj::kNothingReceived);
-            if (result == 0)
+            HARNESS_CHECK(result == state_query::kRead || result == state_query::kFailed ||
+                          result == state_query::kNothingReceived);
+            if (result == state_query::kRead)
                 HARNESS_CHECK(harness::AnswersThisRequest(camera));
             break;
         }
         default: {
             std::unique_ptr<_TILVOProcStatus> state(new _TILVOProcStatus());
             int result = camera.TilvoQueryProcState(state.get(), seq);
-            HARNESS_CHECK(result == 0 || result == 1 || result == CLANDAPObj::kNothingReceived);
-            if (result == 0)
+            HARNESS_CHECK(result == state_query::kRead || result == state_query::kFailed ||
+                          result == state_query::kNothingReceived);
+            if (result == state_query::kRead)
                 HARNESS_CHECK(harness::AnswersThisRequest(camera));
             break;
         }

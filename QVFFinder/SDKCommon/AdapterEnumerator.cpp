@@ -93,6 +93,14 @@ const AdapterAddress* ADAPTER_INFO::AddressFacing(uint32_t other) const
     return facing;
 }
 
+SubnetAddresses ADAPTER_INFO::Suggestions(const AdapterAddress& own) const
+{
+    std::vector<uint32_t> passedOver{ntohl(gateway)};
+    for (const AdapterAddress& other : addresses)
+        passedOver.push_back(ntohl(other.address));
+    return SubnetAddresses(ntohl(own.address), ntohl(own.mask), passedOver);
+}
+
 std::string AdapterState::Describe(const std::string& knownAs) const
 {
     if (name.empty())
@@ -355,27 +363,11 @@ int CAdapterEnumerator::GetFreeIP(int index, char* buf, short* size)
         return 0;
     ADAPTER_INFO* adapter = AdapterAt(index);
     uint32_t candidate = 0;
-    if (!buf || !adapter || adapter->addresses.empty()) {
+    // Next to the first address, the one the adapter sends from.
+    if (!buf || !adapter || adapter->addresses.empty() ||
+        !adapter->Suggestions(adapter->addresses.front()).Next(&candidate)) {
         *size = 0;
         return 0;
     }
-    // Next to the first address, passing over its others and the gateway.
-    std::vector<uint32_t> passedOver{ntohl(adapter->gateway)};
-    for (const AdapterAddress& own : adapter->addresses)
-        passedOver.push_back(ntohl(own.address));
-    const AdapterAddress& first = adapter->addresses.front();
-    if (!SubnetAddresses(ntohl(first.address), ntohl(first.mask), passedOver).Next(&candidate)) {
-        *size = 0;
-        return 0;
-    }
-
-    const char* text = inet_ltoa(htonl(candidate));
-    short needed = static_cast<short>(std::strlen(text) + 1);
-    if (*size < needed) {
-        *size = needed;
-        return 0;
-    }
-    std::memcpy(buf, text, static_cast<size_t>(needed));
-    *size = needed;
-    return 1;
+    return CopyDottedText(htonl(candidate), buf, size) ? 1 : 0;
 }

@@ -17,6 +17,26 @@ struct AdapterAddress {
     uint32_t mask;
 };
 
+// The addresses of an adapter's subnet that a camera may be given, in the
+// order they are suggested: from the adapter's own address upwards, round
+// to the start of the subnet. The network and broadcast addresses, the
+// adapter's own and those passed over (its gateway's, say) are never among
+// them. Host order.
+class SubnetAddresses {
+public:
+    SubnetAddresses(uint32_t own, uint32_t mask, const std::vector<uint32_t>& passedOver);
+    // The next address; false once every one has been offered.
+    bool Next(uint32_t* address);
+    // The subnet as text, such as "192.0.2.0/24".
+    std::string Text() const;
+
+private:
+    uint32_t own_, network_, broadcast_;
+    std::vector<uint32_t> passedOver_;
+    uint32_t next_;
+    bool done_;
+};
+
 struct ADAPTER_INFO {
     char name[64];
     char localIP[64];
@@ -37,6 +57,10 @@ struct ADAPTER_INFO {
     // specific one where networks overlap; failing that the first; null
     // for an adapter without IPv4.
     const AdapterAddress* AddressFacing(uint32_t other) const;
+    // The addresses suggested for a camera on the network of `own`, one of
+    // the adapter's addresses: its gateway and every address of its own
+    // passed over. Whoever else holds them is for the caller to ask.
+    SubnetAddresses Suggestions(const AdapterAddress& own) const;
 };
 
 // An adapter as it is now, for saying why it cannot be used.
@@ -59,26 +83,6 @@ AdapterState CurrentAdapterState(unsigned ifIndex);
 // (network order).
 std::vector<uint32_t> HostAddresses();
 
-// The addresses of an adapter's subnet that a camera may be given, in the
-// order they are suggested: from the adapter's own address upwards, round
-// to the start of the subnet. The network and broadcast addresses, the
-// adapter's own and those passed over (its gateway's, say) are never among
-// them. Host order.
-class SubnetAddresses {
-public:
-    SubnetAddresses(uint32_t own, uint32_t mask, const std::vector<uint32_t>& passedOver);
-    // The next address; false once every one has been offered.
-    bool Next(uint32_t* address);
-    // The subnet as text, such as "192.0.2.0/24".
-    std::string Text() const;
-
-private:
-    uint32_t own_, network_, broadcast_;
-    std::vector<uint32_t> passedOver_;
-    uint32_t next_;
-    bool done_;
-};
-
 class CAdapterEnumerator {
 public:
     CAdapterEnumerator();
@@ -97,6 +101,7 @@ public:
     int GetAdapterMask(int index, char* buf, int len);
     int GetAdapterBroadcastAddr(int index, char* buf, int len);
     int GetAdapterMAC(int index, MAC_ADDR* mac);
+    // Named by the design, not on the call path: the first suggestion, the link not asked.
     int GetFreeIP(int index, char* buf, short* size);
 
     void FillINetDataToInfo(sockaddr_in* addr, char* buf, int len);

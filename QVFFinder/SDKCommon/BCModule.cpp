@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -15,6 +16,7 @@
 #include "ByteOrder.h"
 #include "DatagramReaders.h"
 #include "Diagnostics.h"
+#include "LANDAPPacket.h"
 
 namespace {
 
@@ -63,8 +65,9 @@ struct CBCModule::ReceiveRules {
 };
 
 const CBCModule::ReceiveRules CBCModule::kReceiveRules = {{1, 0}, 0, 0};
-// The LANDAP header: 22 bytes ending with the body length.
-const CBCModule::ReceiveRules CBCModule::kReceiveWSSIRules = {{3, 500 * 1000}, 22, 20};
+// The length a reply announces is the LANDAP header's body length.
+const CBCModule::ReceiveRules CBCModule::kReceiveWSSIRules = {
+    {3, 500 * 1000}, LANDAP_HEADER_SIZE, offsetof(LANDAPHeader, bodyLength)};
 
 unsigned long long CBCModule::LongestReceiveMs(const ReceiveRules& rules, unsigned long timeoutMs)
 {
@@ -301,12 +304,13 @@ CBCModule::DatagramEffect CBCModule::Judge(const ReceiveRules& rules, const Rece
     }
     progress.gathered += length;
     progress.capacity -= length;
-    // A gathered reply is complete when the room is used up, at 106 bytes,
-    // or, under a rule of announced lengths, once its header and body are in.
+    // A gathered reply is complete when the room is used up, at
+    // kCompleteAtBytes, or, under a rule of announced lengths, once its
+    // header and body are in.
     const bool announcedLengthIn =
         rules.headerSize != 0 && progress.gathered >= rules.headerSize &&
         progress.gathered - rules.headerSize == le::load16(progress.area + rules.lengthAt);
-    if (announcedLengthIn || progress.capacity == 0 || progress.gathered == 106) {
+    if (announcedLengthIn || progress.capacity == 0 || progress.gathered == kCompleteAtBytes) {
         progress.result = call.outLen != 0 ? static_cast<int>(call.outLen) : -2;
         return DatagramEffect::EndsReceive;
     }

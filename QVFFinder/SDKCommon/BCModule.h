@@ -32,6 +32,9 @@ class CBCModule {
 public:
     static constexpr unsigned long kNoTimeLimit = 0xFFFFFFFFUL;
     static constexpr unsigned long kReceiveAreaSize = 65536;
+    // A gathering receive that has taken exactly this many bytes is
+    // complete, whatever room is left.
+    static constexpr unsigned long kCompleteAtBytes = 106;
 
     CBCModule() = default;
     virtual ~CBCModule();
@@ -44,6 +47,7 @@ public:
              int freshSocket);
     int Receive(unsigned long timeoutMs, unsigned char* outBuf, unsigned long outLen,
                 unsigned int* senderAddr, ReceiveCallback callback, void* userData);
+    // Named by the design, not on the call path: gathers a reply spread over datagrams.
     int ReceiveWSSI(unsigned long timeoutMs, unsigned char* outBuf, unsigned long outLen);
     void Destroy();
 
@@ -83,7 +87,6 @@ public:
     unsigned short BoundPort() const { return boundPort; }
     // The system error number of the last Create or Send that failed.
     int LastError() const { return lastError; }
-    uint32_t LocalAddress() const { return localAddress; }
 
 private:
     struct ReceiveRules;

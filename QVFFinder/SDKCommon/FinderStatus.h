@@ -3,6 +3,8 @@
 // callers see, each group through its own table.
 #pragma once
 
+#include "CameraResults.h"
+
 enum class FinderStatus {
     Ok,
     NoCamera,            // no camera at that index
@@ -22,47 +24,52 @@ enum class FinderStatus {
 
 // The camera object's results, each reply rule with its own numbers.
 
-// Action rule: 0 done, 1 refused, 2 error code 2, -1 no usable reply.
 inline FinderStatus FromActionRule(int result)
 {
     switch (result) {
-    case 0:
+    case action_rule::kDone:
         return FinderStatus::Ok;
-    case 1:
+    case action_rule::kRefused:
         return FinderStatus::Refused;
-    case 2:
+    case action_rule::kErrorCode2:
         return FinderStatus::ErrorCode2;
     default:
         return FinderStatus::NoReply;
     }
 }
 
-// Get rule: 0 the body was copied out, -1 no usable reply.
 inline FinderStatus FromGetRule(int result)
 {
-    return result == 0 ? FinderStatus::Ok : FinderStatus::NoReply;
+    return result == get_rule::kDone ? FinderStatus::Ok : FinderStatus::NoReply;
 }
 
-// Lists handed out by count (supported commands, survey stations): 0
-// copied, -6 the caller's array is too small, anything else no list.
+// Anything but a list copied or a caller's array too small is no list.
 inline FinderStatus FromListRead(int result)
 {
-    if (result == 0)
+    if (result == list_read::kCopied)
         return FinderStatus::Ok;
-    return result == -6 ? FinderStatus::TooSmall : FinderStatus::NoReply;
+    return result == list_read::kTooSmall ? FinderStatus::TooSmall : FinderStatus::NoReply;
 }
 
-// Credential check: 0 accepted, 2 refused, 3 error code 4, -1 no usable reply.
 inline FinderStatus FromCredentialCheck(int result)
 {
     switch (result) {
-    case 0:
+    case credential_check::kAccepted:
         return FinderStatus::Ok;
-    case 2:
+    case credential_check::kRefused:
         return FinderStatus::CredentialsRefused;
-    case 3:
+    case credential_check::kLocked:
         return FinderStatus::Locked;
     default:
         return FinderStatus::NoReply;
     }
+}
+
+// The Tilvo state queries tell a camera that said nothing from one whose
+// reply failed the checks.
+inline FinderStatus FromStateQuery(int result)
+{
+    if (result == state_query::kNothingReceived)
+        return FinderStatus::NothingReceived;
+    return result == state_query::kRead ? FinderStatus::Ok : FinderStatus::NoReply;
 }

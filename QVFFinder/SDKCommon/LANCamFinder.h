@@ -85,6 +85,7 @@ public:
     // The host interface a camera was found through, named by its address
     // (0: the first fully addressed adapter). 1 on success, 0 otherwise, with
     // the size rules of the DHCP probe and the free address.
+    // Named by the design, not on the call path: the exported calls go by camera.
     int GetIntfMAC(unsigned int* intfAddress, MAC_ADDR* mac);
     int GetIntfDHCP(unsigned int* intfAddress, int* unused, char* text, short* size);
     int GetFreeIP(unsigned int* intfAddress, char* text, short* size);

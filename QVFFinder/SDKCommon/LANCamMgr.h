@@ -21,6 +21,7 @@ public:
     CLANCamMgr(const CLANCamMgr&) = delete;
     CLANCamMgr& operator=(const CLANCamMgr&) = delete;
 
+    // Slot order. VerifyAuthorization..SetCameraNetwork: named by the design, not on the call path.
     virtual int Refresh(unsigned long timeoutMs, FoundCameraCallback callback, void* userData);
     virtual int SetAuthentication(int index, const char* user, const char* password);
     virtual int VerifyAuthorization(int index);
@@ -36,6 +37,7 @@ public:
     int FindCamIdxByMAC(MAC_ADDR* mac);
     CLANCamObject* FindCamByMAC(MAC_ADDR* mac);
     int GetCameraMAC(int index, MAC_ADDR* mac);
+    // Named by the design, not on the call path: the finder asks the camera itself.
     int GetCamObjIntf(int index, unsigned int* addr);
     virtual int GetLastCmdResult(int index, _CmdResult* result);
 

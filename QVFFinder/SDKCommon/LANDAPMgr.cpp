@@ -364,17 +364,18 @@ int CLANDAPMgr::GetLastCmdResult(int index, _CmdResult* result)
     return 1;
 }
 
+// The forwards by index: the argument, then the camera, then the command.
+
 int CLANDAPMgr::GetSupportedCommand(int index, unsigned short* list, int& count)
 {
     int result = ForwardTo(index, &CLANDAPObj::GetSupportedCommand, list, &count);
-    return result == 0 || result == -6 ? result : -1;
+    return result == list_read::kCopied || result == list_read::kTooSmall ? result
+                                                                          : list_read::kNoReply;
 }
-
-// The forwards by index: the argument, then the camera, then the command.
 
 int CLANDAPMgr::SetCameraSetting(int index, _LANDAP_Basic_Set* set)
 {
-    return set ? ForwardActionTo(index, &CLANDAPObj::SetCameraSetting, set) : -1;
+    return ForwardActionRecordTo(index, set, &CLANDAPObj::SetCameraSetting);
 }
 
 int CLANDAPMgr::CommitSettings(int index)
@@ -394,12 +395,12 @@ int CLANDAPMgr::FactoryResetCamera(int index)
 
 int CLANDAPMgr::GetCameraAdvNetwork(int index, _LANDAPAdvNetworkSettings* settings)
 {
-    return settings ? ForwardTo(index, &CLANDAPObj::GetCameraAdvNetwork, settings) : -1;
+    return ForwardRecordTo(index, settings, &CLANDAPObj::GetCameraAdvNetwork);
 }
 
 int CLANDAPMgr::SetCameraAdvNetwork(int index, _LANDAPAdvNetworkSettings* settings)
 {
-    return settings ? ForwardActionTo(index, &CLANDAPObj::SetCameraAdvNetwork, settings) : -1;
+    return ForwardActionRecordTo(index, settings, &CLANDAPObj::SetCameraAdvNetwork);
 }
 
 bool CLANDAPMgr::RefreshOldDDNSList(CLANDAPObj& camera)
@@ -428,48 +429,48 @@ int CLANDAPMgr::GetDDNSProvider(CLANDAPObj& camera, int provider, char* name)
 int CLANDAPMgr::GetDDNSProvidersCount(int index, int* count)
 {
     CLANDAPObj* camera = GetLANDAPObj(index);
-    return count && camera ? GetDDNSProvidersCount(*camera, count) : -1;
+    return count && camera ? GetDDNSProvidersCount(*camera, count) : kNotForwarded;
 }
 
 int CLANDAPMgr::GetDDNSProvider(int index, int provider, char* name)
 {
     CLANDAPObj* camera = GetLANDAPObj(index);
-    return camera ? GetDDNSProvider(*camera, provider, name) : -1;
+    return camera ? GetDDNSProvider(*camera, provider, name) : kNotForwarded;
 }
 
 int CLANDAPMgr::GetCameraDatetime(int index, _LANDAPDatetime* datetime)
 {
-    return datetime ? ForwardTo(index, &CLANDAPObj::GetCameraDatetime, datetime) : -1;
+    return ForwardRecordTo(index, datetime, &CLANDAPObj::GetCameraDatetime);
 }
 
 int CLANDAPMgr::SetCameraDatetime(int index, _LANDAPDatetime* datetime)
 {
-    return datetime ? ForwardActionTo(index, &CLANDAPObj::SetCameraDatetime, datetime) : -1;
+    return ForwardActionRecordTo(index, datetime, &CLANDAPObj::SetCameraDatetime);
 }
 
 int CLANDAPMgr::GetCameraWireless(int index, _LANDAPWirelessSettings* settings)
 {
-    return settings ? ForwardTo(index, &CLANDAPObj::GetCameraWireless, settings) : -1;
+    return ForwardRecordTo(index, settings, &CLANDAPObj::GetCameraWireless);
 }
 
 int CLANDAPMgr::GetCameraWirelessCap(int index, _LANDAPWirelessCapability* cap)
 {
-    return cap ? ForwardTo(index, &CLANDAPObj::GetCameraWirelessCap, cap) : -1;
+    return ForwardRecordTo(index, cap, &CLANDAPObj::GetCameraWirelessCap);
 }
 
 int CLANDAPMgr::SetCameraWireless(int index, _LANDAPWirelessSettings* settings)
 {
-    return settings ? ForwardActionTo(index, &CLANDAPObj::SetCameraWireless, settings) : -1;
+    return ForwardActionRecordTo(index, settings, &CLANDAPObj::SetCameraWireless);
 }
 
 int CLANDAPMgr::GetCameraSimpleWireless(int index, _LANDAPSimpleWireless* simple)
 {
-    return simple ? ForwardTo(index, &CLANDAPObj::GetCameraSimpleWireless, simple) : -1;
+    return ForwardRecordTo(index, simple, &CLANDAPObj::GetCameraSimpleWireless);
 }
 
 int CLANDAPMgr::SetCameraSimpleWireless(int index, _LANDAPSimpleWireless* simple)
 {
-    return simple ? ForwardActionTo(index, &CLANDAPObj::SetCameraSimpleWireless, simple) : -1;
+    return ForwardActionRecordTo(index, simple, &CLANDAPObj::SetCameraSimpleWireless);
 }
 
 int CLANDAPMgr::InitWirelessSiteSurvey(int index)
@@ -484,30 +485,30 @@ int CLANDAPMgr::GetWirelessSiteSurInfo(int index, _LANDAPWirelessStation* list, 
 
 int CLANDAPMgr::GetWirelessAssociatedStatus(int index, _tLANDAP_Wireless_AssociatedStatus* status)
 {
-    return status ? ForwardTo(index, &CLANDAPObj::GetWirelessAssociatedStatus, status) : -1;
+    return ForwardRecordTo(index, status, &CLANDAPObj::GetWirelessAssociatedStatus);
 }
 
 int CLANDAPMgr::QueryNetworkStatus(int index, _LANDAPNetworkStatus* status)
 {
-    return status ? ForwardTo(index, &CLANDAPObj::QueryNetworkStatus, status) : -1;
+    return ForwardRecordTo(index, status, &CLANDAPObj::QueryNetworkStatus);
 }
 
 int CLANDAPMgr::QueryTilvoURL(int index, _TILVOURL* url)
 {
-    return url ? ForwardTo(index, &CLANDAPObj::QueryTilvoURL, url) : -1;
+    return ForwardRecordTo(index, url, &CLANDAPObj::QueryTilvoURL);
 }
 
 int CLANDAPMgr::GetTilvoEnabled(int index, _TILVOEnable* enable)
 {
-    return enable ? ForwardTo(index, &CLANDAPObj::GetTilvoEnabled, enable) : -1;
+    return ForwardRecordTo(index, enable, &CLANDAPObj::GetTilvoEnabled);
 }
 
 int CLANDAPMgr::TilvoQueryProcState(int index, _TILVOProcStatus* state)
 {
-    return state ? ForwardTo(index, &CLANDAPObj::TilvoQueryProcState, state) : -1;
+    return ForwardRecordTo(index, state, &CLANDAPObj::TilvoQueryProcState);
 }
 
 int CLANDAPMgr::EnableTilvo(int index, _TILVOEnable* enable)
 {
-    return enable ? ForwardActionTo(index, &CLANDAPObj::EnableTilvo, enable) : -1;
+    return ForwardActionRecordTo(index, enable, &CLANDAPObj::EnableTilvo);
 }

@@ -75,6 +75,12 @@ public:
 
     int GetLastCmdResult(int index, _CmdResult* result) override;
 
+    // What a forward by index gives when there is no such camera, or no
+    // record where one is needed; no sequence number is taken then.
+    static constexpr int kNotForwarded = -1;
+
+    // One forward by index per command: the camera's result, or kNotForwarded.
+    // Named by the design, not on the call path: the finder calls Forward/ForwardAction.
     int GetSupportedCommand(int index, unsigned short* list, int& count);
 
     int SetCameraSetting(int index, _LANDAP_Basic_Set* set);
@@ -128,18 +134,30 @@ public:
                       uint32_t* localAddress, unsigned arrival = 0);
 
 private:
-    // Forwards by index; -1 when there is no such camera.
+    // Forwards by index; kNotForwarded when there is no such camera.
     template <class Operation, class... Args>
     int ForwardTo(int index, Operation operation, Args&&... args)
     {
         CLANDAPObj* camera = GetLANDAPObj(index);
-        return camera ? Forward(*camera, operation, std::forward<Args>(args)...) : -1;
+        return camera ? Forward(*camera, operation, std::forward<Args>(args)...) : kNotForwarded;
     }
     template <class Operation, class... Args>
     int ForwardActionTo(int index, Operation operation, Args&&... args)
     {
         CLANDAPObj* camera = GetLANDAPObj(index);
-        return camera ? ForwardAction(*camera, operation, std::forward<Args>(args)...) : -1;
+        return camera ? ForwardAction(*camera, operation, std::forward<Args>(args)...)
+                      : kNotForwarded;
+    }
+    // The same for a command whose record must be given.
+    template <class Record, class Operation>
+    int ForwardRecordTo(int index, Record* record, Operation operation)
+    {
+        return record ? ForwardTo(index, operation, record) : kNotForwarded;
+    }
+    template <class Record, class Operation>
+    int ForwardActionRecordTo(int index, Record* record, Operation operation)
+    {
+        return record ? ForwardActionTo(index, operation, record) : kNotForwarded;
     }
     // Fetches the camera's DDNS list again when it is old; whether a list
     // is at hand afterwards.

@@ -128,31 +128,6 @@ struct TakenDatagram {
     bool operator==(const TakenDatagram& other) const { return bytes == other.bytes; }
 };
 
-// Commands whose requests warn when no credentials are held; the
-// association status warns when either one is missing.
-bool WarnsWhenBothMissing(uint16_t command)
-{
-    switch (command) {
-    case LANDAP_CMD_VERIFY_AUTH:
-    case LANDAP_CMD_SUPPORTED:
-    case LANDAP_CMD_GET_ADV_NETWORK:
-    case LANDAP_CMD_GET_WIRELESS:
-    case LANDAP_CMD_RESET:
-    case LANDAP_CMD_FACTORY_RESET:
-    case LANDAP_CMD_GET_DATETIME:
-    case LANDAP_CMD_SITE_SURVEY:
-    case LANDAP_CMD_GET_SIMPLE_WIRELESS:
-    case LANDAP_CMD_INIT_SITE_SURVEY:
-    case LANDAP_CMD_COMMIT:
-    case LANDAP_CMD_NETWORK_STATUS:
-    case LANDAP_CMD_TILVO_ENABLE:
-    case LANDAP_CMD_TILVO_URL:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Writes the Base64 text of a credential into a 64-byte slot, cut to the
 // slot, with no terminator when it fills the slot.
 void EncodeIntoSlot(unsigned char* slot, const char* text)
@@ -260,41 +235,48 @@ void CLANDAPObj::WarnIfNoCredentials(uint16_t command)
     bool userMissing = EncodedUser()[0] == 0;
     bool passwordMissing = EncodedPassword()[0] == 0;
     bool warn = false;
-    if (command == LANDAP_CMD_ASSOCIATED_STATUS)
-        warn = userMissing || passwordMissing;
-    else if (WarnsWhenBothMissing(command))
+    switch (LANDAPCommandOf(command).warning) {
+    case CredentialWarning::WhenBothMissing:
         warn = userMissing && passwordMissing;
+        break;
+    case CredentialWarning::WhenEitherMissing:
+        warn = userMissing || passwordMissing;
+        break;
+    case CredentialWarning::None:
+        break;
+    }
     if (warn)
         Diagnose("Authentication information does not exist!\n");
 }
 
 // ---- The directed exchange and its reply rules ----
 
-_LANDAPPacket& CLANDAPObj::BuildHeaderOnlyRequest(uint16_t command, unsigned short seq)
-{
-    _LANDAPPacket& packet = Packet();
-    BuildRequestHeader(&packet.header, seq, command, macAddress, cameraIP, LANDAP_REQUEST_MARK, 0);
-    return packet;
-}
-
 _LANDAPPacket& CLANDAPObj::BuildRequest(uint16_t command, unsigned short seq, const void* data,
                                         unsigned size)
 {
     WarnIfNoCredentials(command);
-    _LANDAPPacket& packet = BuildHeaderOnlyRequest(command, seq);
-    std::memset(packet.body, 0, LANDAP_AUTH_FIELD_SIZE + size);
+    return ComposeRequest(command, seq, data, size);
+}
+
+_LANDAPPacket& CLANDAPObj::ComposeRequest(uint16_t command, unsigned short seq, const void* data,
+                                          unsigned size)
+{
+    _LANDAPPacket& packet = Packet();
+    BuildRequestHeader(&packet.header, seq, command, macAddress, cameraIP, LANDAP_REQUEST_MARK, 0);
     unsigned short authLength = 0;
-    MakeAuthField(packet.body, &authLength);
+    if (LANDAPCommandOf(command).carriesCredentials)
+        MakeAuthField(packet.body, &authLength);
     if (size != 0)
-        std::memcpy(packet.body + LANDAP_AUTH_FIELD_SIZE, data, size);
+        std::memcpy(packet.body + authLength, data, size);
     packet.header.bodyLength.set(static_cast<uint16_t>(authLength + size));
     return packet;
 }
 
-int CLANDAPObj::Exchange(unsigned int replyLength, unsigned long baseWait, unsigned short port)
+int CLANDAPObj::Exchange(unsigned int replyLength)
 {
     _LANDAPPacket& packet = Packet();
-    return CommitData(&packet, packet.bytes(), replyLength, baseWait, 1, port);
+    const LANDAPCommandInfo& command = LANDAPCommandOf(packet.header.command.get());
+    return CommitData(&packet, packet.bytes(), replyLength, command.baseWaitMs, 1, command.port);
 }
 
 int CLANDAPObj::CommitData(_LANDAPPacket* request, unsigned char* reply, unsigned int replyLength,
@@ -337,26 +319,26 @@ int CLANDAPObj::ApplyGetRule(int count, unsigned short seq)
 {
     const LANDAPHeader& reply = Packet().header;
     if (count < 1 || !IsAnswerTo(reply, seq) || reply.errorCode.get() != LANDAP_ERR_SUCCESS)
-        return -1;
-    return 0;
+        return get_rule::kNoReply;
+    return get_rule::kDone;
 }
 
 int CLANDAPObj::ApplyActionRule(int count, unsigned short seq)
 {
     if (count < 1 || !IsAnswerTo(Packet().header, seq))
-        return -1;
+        return action_rule::kNoReply;
     return ProcessResponse(&Packet());
 }
 
 int CLANDAPObj::ProcessResponse(_LANDAPPacket* reply)
 {
     if (!reply)
-        return -3;
+        return action_rule::kNoPacket;
     uint16_t error = reply->header.errorCode.get();
     if (error == LANDAP_ERR_CODE2)
-        return 2;
+        return action_rule::kErrorCode2;
     if (error != LANDAP_ERR_SUCCESS)
-        return 1;
+        return action_rule::kRefused;
 
     uint16_t bodyLength = reply->header.bodyLength.get();
     if (bodyLength == sizeof(LANDAPActionResult)) {
@@ -364,34 +346,34 @@ int CLANDAPObj::ProcessResponse(_LANDAPPacket* reply)
         lastResult.failureCode = 0;
         lastResult.resultValue = static_cast<int32_t>(words.resultValue.get());
         lastResult.waitTime = static_cast<int32_t>(words.waitTime.get());
-        return 0;
+        return action_rule::kDone;
     }
     lastResult.failureCode = bodyLength == sizeof(LANDAPResultWord)
                                  ? static_cast<int32_t>(BodyOf<LANDAPResultWord>(*reply).value.get())
                                  : 0;
     lastResult.resultValue = 0;
     lastResult.waitTime = 0;
-    return 1;
+    return action_rule::kRefused;
 }
 
 int CLANDAPObj::RunActionCommand(uint16_t command, unsigned short seq, const void* data,
-                                 unsigned size, unsigned long baseWait, unsigned short port)
+                                 unsigned size)
 {
     BuildRequest(command, seq, data, size);
-    return ApplyActionRule(Exchange(LANDAP_ACTION_REPLY_SIZE, baseWait, port), seq);
+    return ApplyActionRule(Exchange(LANDAP_ACTION_REPLY_SIZE), seq);
 }
 
 int CLANDAPObj::RunGetCommand(uint16_t command, unsigned short seq, void* body, unsigned size,
-                              BodyLength check, unsigned long baseWait, unsigned short port)
+                              BodyLength check)
 {
     BuildRequest(command, seq);
-    int count = Exchange(LANDAP_HEADER_SIZE + size, baseWait, port);
+    int count = Exchange(LANDAP_HEADER_SIZE + size);
     const _LANDAPPacket& reply = Packet();
-    if (ApplyGetRule(count, seq) != 0 ||
+    if (ApplyGetRule(count, seq) != get_rule::kDone ||
         (check == BodyLength::Exact && reply.header.bodyLength.get() != size))
-        return -1;
+        return get_rule::kNoReply;
     std::memcpy(body, reply.body, size);
-    return 0;
+    return get_rule::kDone;
 }
 
 // ---- Device information refresh and supported commands ----
@@ -407,13 +389,14 @@ int CLANDAPObj::UpdateCameraInfo(unsigned short seq)
     BuildRequestHeader(&request, seq, LANDAP_CMD_DEVICE_INFO, macAddress, cameraIP,
                        LANDAP_REQUEST_MARK, 0);
     unsigned int bindAddress = intfAddress;
-    CameraExchange exchange(&bindAddress, foundOnInterface, kBaseWait, kRefreshPassSends);
+    const LANDAPCommandInfo& refresh = LANDAPCommandOf(LANDAP_CMD_DEVICE_INFO);
+    CameraExchange exchange(&bindAddress, foundOnInterface, refresh.baseWaitMs, kRefreshPassSends);
 
     _LANDAPPacket& reply = Packet();
     int delivered = 0;
     for (;;) {
         if (!exchange.Send(reinterpret_cast<unsigned char*>(&request), LANDAP_HEADER_SIZE,
-                           LANDAP_PORT))
+                           refresh.port))
             break;  // it said why
         // Another camera's answer to its own request: listen again, without
         // sending, but only as long as one receive may last, so that a
@@ -435,7 +418,7 @@ int CLANDAPObj::UpdateCameraInfo(unsigned short seq)
         } else if (request.errorCode.get() == LANDAP_REQUEST_MARK) {
             // Some cameras only answer a refresh that carries no request mark.
             request.errorCode.set(0);
-            exchange.Schedule(kBaseWait, kRefreshPassSends);
+            exchange.Schedule(refresh.baseWaitMs, kRefreshPassSends);
         } else {
             break;
         }
@@ -456,41 +439,38 @@ int CLANDAPObj::AnswerSupportedFromCache(unsigned short* list, int* count)
 {
     if (supportedCount > *count) {
         *count = supportedCount;
-        return -6;
+        return list_read::kTooSmall;
     }
     std::memcpy(list, supportedCommands, sizeof(uint16_t) * supportedCount);
     *count = supportedCount;
-    return 0;
+    return list_read::kCopied;
 }
 
 int CLANDAPObj::GetSupportedCommand(unsigned short* list, int* count, unsigned short seq)
 {
     if (!list)
-        return -1;
+        return list_read::kNoReply;
     WarnIfNoCredentials(LANDAP_CMD_SUPPORTED);
     if (supportedCount != 0)
         return AnswerSupportedFromCache(list, count);
 
     // The warning was given above, also for an answer from the cache.
-    _LANDAPPacket& packet = BuildHeaderOnlyRequest(LANDAP_CMD_SUPPORTED, seq);
-    unsigned short bodyLength = 0;
-    MakeAuthField(packet.body, &bodyLength);
-    packet.header.bodyLength.set(bodyLength);
-
-    CameraExchange exchange(nullptr, foundOnInterface, kBaseWait, kSupportedListSends);
+    _LANDAPPacket& packet = ComposeRequest(LANDAP_CMD_SUPPORTED, seq);
+    const LANDAPCommandInfo& command = LANDAPCommandOf(LANDAP_CMD_SUPPORTED);
+    CameraExchange exchange(nullptr, foundOnInterface, command.baseWaitMs, kSupportedListSends);
     unsigned char replyBuffer[LANDAP_SUPPORTED_REPLY_SIZE] = {};
     int received = 0;
     do {
-        exchange.Send(packet.bytes(), packet.datagramLength(), LANDAP_PORT);
+        exchange.Send(packet.bytes(), packet.datagramLength(), command.port);
         received = exchange.Receive(replyBuffer, sizeof replyBuffer);
     } while (received == 0 && exchange.Retry());
     if (received <= 0)
-        return -1;
+        return list_read::kNoReply;
 
     const LANDAPHeader& reply = *reinterpret_cast<const LANDAPHeader*>(replyBuffer);
     uint16_t error = reply.errorCode.get();
     if (error != LANDAP_ERR_SUCCESS || !IsAnswerTo(reply, seq))
-        return error == LANDAP_ERR_NO_RETRY ? 3 : 2;
+        return error == LANDAP_ERR_NO_RETRY ? list_read::kLocked : list_read::kRefused;
 
     const LANDAPCommandList& codes =
         *reinterpret_cast<const LANDAPCommandList*>(replyBuffer + LANDAP_HEADER_SIZE);
@@ -498,8 +478,7 @@ int CLANDAPObj::GetSupportedCommand(unsigned short* list, int* count, unsigned s
     unsigned entries = std::min<unsigned>(reply.bodyLength.get() / 2, maxEntries);
     for (unsigned i = 0; i < entries; ++i) {
         uint16_t code = codes.codes[i].get();
-        if (code >= LANDAP_CMD_GET_ADV_NETWORK && code <= LANDAP_CMD_NETWORK_STATUS &&
-            supportedCount < kMaxSupportedCommands)
+        if (IsOptionalCommand(code) && supportedCount < kMaxSupportedCommands)
             supportedCommands[supportedCount++] = code;
     }
     return AnswerSupportedFromCache(list, count);
@@ -518,7 +497,7 @@ int CLANDAPObj::SetCameraSetting(_LANDAP_Basic_Set* set, unsigned short seq)
 int CLANDAPObj::SetNetworkSetting(_NetworkSetting* setting, unsigned short seq)
 {
     int refused = CLANCamObject::SetNetworkSetting(setting, seq);
-    if (refused != 0)
+    if (refused != action_rule::kDone)
         return refused;
     _LANDAP_Basic_Set set = {};
     set.ipAddress.set(setting->ipAddress);
@@ -548,15 +527,16 @@ int CLANDAPObj::VerifyAuthorization(unsigned short seq)
     // about the credentials held for this camera.
     const _LANDAPPacket& reply = Packet();
     if (count < 1 || !IsAnswerTo(reply.header, seq))
-        return -1;
+        return credential_check::kNoReply;
     uint16_t error = reply.header.errorCode.get();
     if (error == LANDAP_ERR_NO_RETRY)
-        return 3;
+        return credential_check::kLocked;
     if (error != LANDAP_ERR_SUCCESS)
-        return 2;
+        return credential_check::kRefused;
     if (reply.header.bodyLength.get() != sizeof(LANDAPResultWord))
-        return -1;
-    return BodyOf<LANDAPResultWord>(reply).value.get() != 0 ? 0 : 2;
+        return credential_check::kNoReply;
+    return BodyOf<LANDAPResultWord>(reply).value.get() != 0 ? credential_check::kAccepted
+                                                            : credential_check::kRefused;
 }
 
 // ---- Maintenance ----
@@ -580,10 +560,11 @@ int CLANDAPObj::FactoryResetCamera(unsigned short seq)
 
 int CLANDAPObj::DoGetCameraAdvNetwork(_LANDAP_Get_AdvNetwork_Pack* pack, unsigned short seq)
 {
-    if (RunGetCommand(LANDAP_CMD_GET_ADV_NETWORK, seq, pack, sizeof *pack, BodyLength::Exact) != 0)
-        return -1;
+    if (RunGetCommand(LANDAP_CMD_GET_ADV_NETWORK, seq, pack, sizeof *pack, BodyLength::Exact) !=
+        get_rule::kDone)
+        return get_rule::kNoReply;
     if (pack->providerListLength == 0)
-        return 0;
+        return get_rule::kDone;
 
     char text[sizeof pack->providerList + 1] = {};
     // The length byte may say up to 255; the field holds 200.
@@ -591,14 +572,14 @@ int CLANDAPObj::DoGetCameraAdvNetwork(_LANDAP_Get_AdvNetwork_Pack* pack, unsigne
                             std::min<size_t>(pack->providerListLength, sizeof pack->providerList));
     std::memcpy(text, pack->providerList, length);
     UpdateDDNSProviders(text);
-    return 0;
+    return get_rule::kDone;
 }
 
 int CLANDAPObj::GetCameraAdvNetwork(_LANDAPAdvNetworkSettings* settings, unsigned short seq)
 {
     _LANDAP_Get_AdvNetwork_Pack pack = {};
     int result = DoGetCameraAdvNetwork(&pack, seq);
-    if (result == 0)
+    if (result == get_rule::kDone)
         *settings = pack.settings;
     return result;
 }
@@ -687,10 +668,10 @@ int CLANDAPObj::DoGetCameraWireless(_LANDAP_Get_Wireless_Pack* pack, unsigned sh
 int CLANDAPObj::GetCameraWireless(_LANDAPWirelessSettings* settings, unsigned short seq)
 {
     if (!settings)
-        return -1;
+        return get_rule::kNoReply;
     _LANDAP_Get_Wireless_Pack pack = {};
     int result = DoGetCameraWireless(&pack, seq);
-    if (result == 0)
+    if (result == get_rule::kDone)
         *settings = pack.settings;
     return result;
 }
@@ -698,10 +679,10 @@ int CLANDAPObj::GetCameraWireless(_LANDAPWirelessSettings* settings, unsigned sh
 int CLANDAPObj::GetCameraWirelessCap(_LANDAPWirelessCapability* cap, unsigned short seq)
 {
     if (!cap)
-        return -1;
+        return get_rule::kNoReply;
     _LANDAP_Get_Wireless_Pack pack = {};
     int result = DoGetCameraWireless(&pack, seq);
-    if (result == 0)
+    if (result == get_rule::kDone)
         *cap = pack.capability;
     return result;
 }
@@ -759,17 +740,18 @@ int CLANDAPObj::GetWirelessSiteSurInfo(_LANDAPWirelessStation* list, int& count,
                                        unsigned short seq)
 {
     if (!list)
-        return -1;
+        return list_read::kNoReply;
     _LANDAPPacket& packet = BuildRequest(LANDAP_CMD_SITE_SURVEY, seq);
+    const LANDAPCommandInfo& command = LANDAPCommandOf(LANDAP_CMD_SITE_SURVEY);
 
     // The camera may spread its stations over several datagrams; they are
     // collected here, in arrival order, until one says it is the last.
     std::vector<_LANDAPWirelessStation> stations;
-    CameraExchange exchange(nullptr, foundOnInterface, kBaseWait, kSurveySends);
+    CameraExchange exchange(nullptr, foundOnInterface, command.baseWaitMs, kSurveySends);
     std::vector<unsigned char> gathered(LANDAP_SURVEY_REPLY_SIZE);
     int received = 0;
     do {
-        exchange.Send(packet.bytes(), packet.datagramLength(), LANDAP_PORT);
+        exchange.Send(packet.bytes(), packet.datagramLength(), command.port);
         received = exchange.Receive(gathered.data(), LANDAP_SURVEY_REPLY_SIZE);
     } while (received <= 0 && exchange.Retry());
 
@@ -802,17 +784,17 @@ int CLANDAPObj::GetWirelessSiteSurInfo(_LANDAPWirelessStation* list, int& count,
         }
     }
     if (failed)
-        return -1;
+        return list_read::kNoReply;
 
     int found = static_cast<int>(stations.size());
     if (count < found) {
         count = found;
-        return -6;
+        return list_read::kTooSmall;
     }
     count = found;
     if (found > 0)
         std::memcpy(list, stations.data(), stations.size() * sizeof(_LANDAPWirelessStation));
-    return 0;
+    return list_read::kCopied;
 }
 
 int CLANDAPObj::GetWirelessAssociatedStatus(_tLANDAP_Wireless_AssociatedStatus* status,
@@ -830,20 +812,19 @@ int CLANDAPObj::QueryNetworkStatus(_LANDAPNetworkStatus* status, unsigned short 
 
 int CLANDAPObj::QueryTilvoURL(_TILVOURL* url, unsigned short seq)
 {
-    return RunGetCommand(LANDAP_CMD_TILVO_URL, seq, url, sizeof *url, BodyLength::Any,
-                         kServiceBaseWait, LANDAP_SERVICE_PORT);
+    return RunGetCommand(LANDAP_CMD_TILVO_URL, seq, url, sizeof *url);
 }
 
 int CLANDAPObj::RunTilvoStateQuery(uint16_t command, unsigned short seq, void* body, unsigned size)
 {
-    BuildHeaderOnlyRequest(command, seq);
-    int count = Exchange(kTilvoStateReplySize, kServiceBaseWait, LANDAP_SERVICE_PORT);
+    BuildRequest(command, seq);
+    int count = Exchange(kTilvoStateReplySize);
     if (count < 0)
-        return 1;  // nothing could be sent or received: a failure, not silence
+        return state_query::kFailed;  // nothing could be sent or received: not silence
     if (count == 0)
-        return kNothingReceived;
+        return state_query::kNothingReceived;
     std::memcpy(body, Packet().body, size);
-    return ApplyGetRule(count, seq) == 0 ? 0 : 1;
+    return ApplyGetRule(count, seq) == get_rule::kDone ? state_query::kRead : state_query::kFailed;
 }
 
 int CLANDAPObj::GetTilvoEnabled(_TILVOEnable* enable, unsigned short seq)
@@ -860,6 +841,5 @@ int CLANDAPObj::EnableTilvo(_TILVOEnable* enable, unsigned short seq)
 {
     _TILVOEnable data = {};
     data.enableFlag = enable->enableFlag;  // the rest goes out as zeros
-    return RunActionCommand(LANDAP_CMD_TILVO_ENABLE, seq, &data, sizeof data, kServiceBaseWait,
-                            LANDAP_SERVICE_PORT);
+    return RunActionCommand(LANDAP_CMD_TILVO_ENABLE, seq, &data, sizeof data);
 }

@@ -7,20 +7,15 @@
 #include <memory>
 #include <vector>
 
+#include "CameraResults.h"
 #include "LANCamObject.h"
 #include "LANDAPPacket.h"
 #include "PacketBuffer.h"
 
 class CLANDAPObj : public CLANCamObject {
 public:
-    // Per-attempt reply waits in milliseconds, before the random addition.
-    static constexpr unsigned long kBaseWait = 1800;
-    static constexpr unsigned long kServiceBaseWait = 2000;
     static constexpr int kMaxSupportedCommands = 128;
     static constexpr uint32_t kDDNSListLifetime = 60;  // seconds
-    // What the Tilvo state queries give when nothing came back, so that
-    // silence is told apart from a reply that failed the checks.
-    static constexpr int kNothingReceived = -9;
 
     CLANDAPObj();
     ~CLANDAPObj() override;
@@ -102,7 +97,7 @@ public:
     // Network status and the Tilvo service
     int QueryNetworkStatus(_LANDAPNetworkStatus* status, unsigned short seq);
     int QueryTilvoURL(_TILVOURL* url, unsigned short seq);
-    // 0; 1 for a reply that failed the checks; kNothingReceived.
+    // The two state queries give state_query's results.
     int GetTilvoEnabled(_TILVOEnable* enable, unsigned short seq);
     int TilvoQueryProcState(_TILVOProcStatus* state, unsigned short seq);
     int EnableTilvo(_TILVOEnable* enable, unsigned short seq);
@@ -116,28 +111,30 @@ protected:
     // one test every reply meets before it is judged.
     bool IsAnswerTo(const LANDAPHeader& reply, unsigned short seq);
 
+    // The warning the command table gives the command, when it applies.
     void WarnIfNoCredentials(uint16_t command);
-    // Builds a request in the packet buffer: the directed header, then the
-    // authentication field and `size` bytes of data, or no body at all.
+    // Builds a request in the packet buffer after its warning: the directed
+    // header, then the authentication field where the command table says
+    // the command carries one, and `size` bytes of data.
     _LANDAPPacket& BuildRequest(uint16_t command, unsigned short seq, const void* data = nullptr,
                                 unsigned size = 0);
-    _LANDAPPacket& BuildHeaderOnlyRequest(uint16_t command, unsigned short seq);
-    // Exchanges the request in the packet buffer; the reply overwrites it.
-    int Exchange(unsigned int replyLength, unsigned long baseWait = kBaseWait,
-                 unsigned short port = LANDAP_PORT);
-    // An authenticated command judged by the action rule.
+    // The same without the warning.
+    _LANDAPPacket& ComposeRequest(uint16_t command, unsigned short seq, const void* data = nullptr,
+                                  unsigned size = 0);
+    // Exchanges the request in the packet buffer on its command's port and
+    // with its command's wait; the reply overwrites it.
+    int Exchange(unsigned int replyLength);
+    // A command judged by the action rule.
     int RunActionCommand(uint16_t command, unsigned short seq, const void* data = nullptr,
-                         unsigned size = 0, unsigned long baseWait = kBaseWait,
-                         unsigned short port = LANDAP_PORT);
+                         unsigned size = 0);
     // Whether a get reply's bodyLength must be the record's size; without
     // that check a short body is read as if padded with zeros.
     enum class BodyLength { Any, Exact };
-    // An authenticated read judged by the get rule; the first `size` bytes
-    // of the reply's body are copied to `body`.
+    // A read judged by the get rule; the first `size` bytes of the reply's
+    // body are copied to `body`.
     int RunGetCommand(uint16_t command, unsigned short seq, void* body, unsigned size,
-                      BodyLength check = BodyLength::Any, unsigned long baseWait = kBaseWait,
-                      unsigned short port = LANDAP_PORT);
-    // A header-only Tilvo query; the reply body is copied out.
+                      BodyLength check = BodyLength::Any);
+    // A Tilvo state query; the reply body is copied out.
     int RunTilvoStateQuery(uint16_t command, unsigned short seq, void* body, unsigned size);
     // Appends the stations of the survey datagram at `datagram` and returns
     // its length, or 0 when it is rejected.

@@ -1,19 +1,18 @@
-// LANDAP wire records: the 22-byte header, the constants and command codes,
-// and the 312-byte device information that answers command 0xA1.
+// LANDAP wire records: the 22-byte header and its constants, the device
+// information that answers command 0xA1 and the body of every other command.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "ByteOrder.h"
+#include "LANDAPCommands.h"  // the command codes and ports
 #include "QVFFinderTypes.h"  // MAC_ADDR
 
 constexpr uint16_t LANDAP_REQUEST_MAGIC = 0xFDFD;
 constexpr uint16_t LANDAP_REPLY_MAGIC = 0xFEEE;
 constexpr uint16_t LANDAP_REQUEST_MARK = 0x7777;  // errorCode of a directed request
 constexpr uint16_t LANDAP_PROTO_VERSION = 1;
-constexpr uint16_t LANDAP_PORT = 62976;          // 0xF600
-constexpr uint16_t LANDAP_SERVICE_PORT = 62977;  // 0xF601, the Tilvo service
 constexpr unsigned LANDAP_HEADER_SIZE = 22;
 constexpr unsigned LANDAP_PACKET_BUFFER_SIZE = 65536;
 constexpr unsigned LANDAP_AUTH_FIELD_SIZE = 128;
@@ -23,34 +22,6 @@ constexpr unsigned LANDAP_AUTH_SLOT_SIZE = 64;
 constexpr uint16_t LANDAP_ERR_SUCCESS = 0;
 constexpr uint16_t LANDAP_ERR_CODE2 = 2;      // action commands report it as their own result
 constexpr uint16_t LANDAP_ERR_NO_RETRY = 4;   // the exchange stops retrying
-
-// Command codes sent by the system.
-enum LANDAPCommand : uint16_t {
-    LANDAP_CMD_DEVICE_INFO = 0xA1,
-    LANDAP_CMD_SET_BASIC = 0xA2,
-    LANDAP_CMD_VERIFY_AUTH = 0xA3,
-    LANDAP_CMD_CHANGE_ADMIN = 0xA4,
-    LANDAP_CMD_SUPPORTED = 0xA5,
-    LANDAP_CMD_GET_ADV_NETWORK = 0xA6,
-    LANDAP_CMD_SET_ADV_NETWORK = 0xA7,
-    LANDAP_CMD_GET_WIRELESS = 0xA8,
-    LANDAP_CMD_SET_WIRELESS = 0xA9,
-    LANDAP_CMD_RESET = 0xAA,
-    LANDAP_CMD_FACTORY_RESET = 0xAB,
-    LANDAP_CMD_GET_DATETIME = 0xAC,
-    LANDAP_CMD_SET_DATETIME = 0xAD,
-    LANDAP_CMD_SITE_SURVEY = 0xAE,
-    LANDAP_CMD_GET_SIMPLE_WIRELESS = 0xAF,
-    LANDAP_CMD_SET_SIMPLE_WIRELESS = 0xB0,
-    LANDAP_CMD_INIT_SITE_SURVEY = 0xB1,
-    LANDAP_CMD_ASSOCIATED_STATUS = 0xB2,
-    LANDAP_CMD_COMMIT = 0xC0,
-    LANDAP_CMD_NETWORK_STATUS = 0xC9,
-    LANDAP_CMD_TILVO_ENABLED = 0xD1,
-    LANDAP_CMD_TILVO_ENABLE = 0xD2,
-    LANDAP_CMD_TILVO_PROC_STATE = 0x102,
-    LANDAP_CMD_TILVO_URL = 0x105,
-};
 
 // FF:FF:FF:FF:FF:FF, the target of a discovery request.
 extern const MAC_ADDR g_NULLMac;

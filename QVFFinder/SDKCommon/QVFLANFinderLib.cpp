@@ -42,15 +42,6 @@ Record* As(_QVFCamSettings* settings)
     return reinterpret_cast<Record*>(settings);
 }
 
-// The Tilvo state queries tell a camera that said nothing from one whose
-// reply failed the checks.
-FinderStatus FromTilvoStateQuery(int result)
-{
-    if (result == CLANDAPObj::kNothingReceived)
-        return FinderStatus::NothingReceived;
-    return result == 0 ? FinderStatus::Ok : FinderStatus::NoReply;
-}
-
 }  // namespace
 
 CLANCamFinder::CLANCamFinder()
@@ -455,9 +446,9 @@ FinderStatus CLANCamFinder::GetTilvoEnabled(int index, int* enabled)
     _TILVOEnable read = {};
     int result = cameraManager.Forward(*camera, &CLANDAPObj::GetTilvoEnabled, &read);
     // A reply that failed the checks tells nothing: the caller's value stays.
-    if (result == 0)
+    if (result == state_query::kRead)
         *enabled = read.enableFlag;
-    return FromTilvoStateQuery(result);
+    return FromStateQuery(result);
 }
 
 FinderStatus CLANCamFinder::TilvoQueryProcState(int index, int* state0, int* state1, int* state2)
@@ -467,12 +458,12 @@ FinderStatus CLANCamFinder::TilvoQueryProcState(int index, int* state0, int* sta
         return FinderStatus::NoCamera;
     _TILVOProcStatus read = {};
     int result = cameraManager.Forward(*camera, &CLANDAPObj::TilvoQueryProcState, &read);
-    if (result == 0) {
+    if (result == state_query::kRead) {
         *state0 = static_cast<int>(read.procState0.get());
         *state1 = static_cast<int>(read.procState1.get());
         *state2 = static_cast<int>(read.procState2.get());
     }
-    return FromTilvoStateQuery(result);
+    return FromStateQuery(result);
 }
 
 FinderStatus CLANCamFinder::EnableTilvo(int index, int enable)
@@ -501,14 +492,7 @@ int CLANCamFinder::AdapterOfCamera(int index)
 
 FinderStatus CLANCamFinder::CopyAddressText(uint32_t address, char* text, short* size)
 {
-    const char* dotted = inet_ltoa(address);
-    short length = static_cast<short>(std::strlen(dotted));
-    short needed = static_cast<short>(length + 1);
-    bool fits = length < *size;  // signed: a negative capacity holds nothing
-    if (fits)
-        std::memcpy(text, dotted, static_cast<size_t>(needed));
-    *size = needed;
-    return fits ? FinderStatus::Ok : FinderStatus::TooSmall;
+    return CopyDottedText(address, text, size) ? FinderStatus::Ok : FinderStatus::TooSmall;
 }
 
 uint32_t CLANCamFinder::CameraAddress(int index)
@@ -547,8 +531,8 @@ FinderStatus CLANCamFinder::SuggestAddress(int adapter, uint32_t cameraAddress, 
         *size = 0;
         return FinderStatus::NothingFound;
     }
-    // The host's addresses and the cameras' are passed over by the check.
-    SubnetAddresses candidates(ntohl(own->address), ntohl(own->mask), {ntohl(info->gateway)});
+    // The host's other addresses and the cameras' are passed over by the check.
+    SubnetAddresses candidates = info->Suggestions(*own);
     uint32_t free = 0;
     switch (AddressCheck(*info, cameraManager).FirstFree(candidates, &free)) {
     case AddressCheck::Search::Found:

@@ -32,17 +32,26 @@ protected:
     std::thread SendLater(const CBCModule& module, std::vector<size_t> sizes, int delayMs = 100,
                           int gapMs = 0, int fd = -1)
     {
+        std::vector<std::vector<uint8_t>> datagrams;
+        for (size_t size : sizes)
+            datagrams.emplace_back(size, static_cast<uint8_t>(size));
+        return SendBytesLater(module, datagrams, delayMs, gapMs, fd);
+    }
+    // The same with datagrams of these bytes.
+    std::thread SendBytesLater(const CBCModule& module,
+                               std::vector<std::vector<uint8_t>> datagrams, int delayMs = 100,
+                               int gapMs = 0, int fd = -1)
+    {
         uint16_t port = module.BoundPort();
         if (fd == -1)
             fd = peer;
-        return std::thread([fd, port, sizes, delayMs, gapMs] {
+        return std::thread([fd, port, datagrams, delayMs, gapMs] {
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
             sockaddr_in to = {};
             to.sin_family = AF_INET;
             to.sin_port = htons(port);
             to.sin_addr.s_addr = inet_addr(VirtualLan::finderAddress().c_str());
-            for (size_t size : sizes) {
-                std::vector<uint8_t> data(size, static_cast<uint8_t>(size));
+            for (const std::vector<uint8_t>& data : datagrams) {
                 sendto(fd, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
                 std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
             }
@@ -107,6 +116,47 @@ TEST_F(Transport, GatheringEndsAtTheRequestedLengthOr106BytesOrTheIdleLimit)
         EXPECT_EQ(out[0], static_cast<uint8_t>(c.datagrams[0])) << c.what;
         if (static_cast<unsigned long>(result) < c.outLen) {
             EXPECT_EQ(out[static_cast<size_t>(result)], 0xEE) << c.what;
+        }
+    }
+}
+
+// A reply spread over datagrams is whole once its header and the body
+// length the header announces are in; 106 bytes still complete it first.
+TEST_F(Transport, MultiDatagramReceiveEndsOnceTheAnnouncedBodyIsIn)
+{
+    const uint8_t mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x01};
+    struct Case {
+        const char* what;
+        uint16_t announced;  // bodyLength of the first datagram's header
+        std::vector<size_t> more;  // the datagrams after the header, by size
+        int expectedResult;
+    };
+    const Case cases[] = {
+        {"header and body in three datagrams", 40, {30, 10}, 62},
+        {"106 bytes before the announced body", 200, {84}, 106},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::vector<uint8_t>> datagrams = {ReplyHeader(1, 0xAE, mac, 0, c.announced)};
+        for (size_t size : c.more)
+            datagrams.emplace_back(size, 0x5A);
+        for (bool announcedRule : {true, false}) {
+            CBCModule module;
+            ASSERT_EQ(module.Create(nullptr, 0, 0), 0);
+            std::thread sender = SendBytesLater(module, datagrams, 100, 20);
+            std::vector<uint8_t> out(746, 0xEE);
+            auto start = Clock::now();
+            int result = announcedRule ? module.ReceiveWSSI(1000, out.data(), out.size())
+                                       : module.Receive(1000, out.data(), out.size(), nullptr,
+                                                        nullptr, nullptr);
+            double took = SecondsSince(start);
+            sender.join();
+            EXPECT_EQ(result, c.expectedResult) << c.what;
+            EXPECT_EQ(out[20], c.announced & 0xFF) << c.what;
+            // Without the rule only 106 bytes end it before the idle limit.
+            if (announcedRule || c.expectedResult == 106)
+                EXPECT_LT(took, 0.9) << c.what << (announcedRule ? " (announced)" : "");
+            else
+                EXPECT_GE(took, 1.0) << c.what;
         }
     }
 }
