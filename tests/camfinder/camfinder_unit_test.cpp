@@ -1,14 +1,16 @@
 // camfinder's own rules, where nothing is sent: text a spreadsheet would
-// run, the order of names, the addresses no camera can be given, and
-// whether this host reaches a camera.
+// run, the order of names, the addresses no camera can be given, whether
+// this host reaches a camera, and which commands send a camera's codes.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "CameraSelection.h"
+#include "Commands.h"
 #include "Csv.h"
 #include "ExitStatus.h"
 #include "Ipv4.h"
+#include "LANDAPCommands.h"
 
 namespace {
 
@@ -164,6 +166,23 @@ TEST(AddressRules, ReachFollowsTheAdapterTheCameraAnsweredOn)
     // Without its adapter only the address itself tells.
     EXPECT_EQ(ReachOf("198.51.100.20", nullptr, false, host), Reach::Reachable);
     EXPECT_STREQ(ReachName(Reach::OtherNetwork), "other-network");
+}
+
+// A command the library gains among a camera's optional ones shows in
+// 'camfinder commands' with the camfinder command that sends it.
+TEST(SupportedCommandList, EveryOptionalCommandOfTheLibraryNamesItsSender)
+{
+    int optional = 0;
+    for (const LANDAPCommandInfo& command : kLANDAPCommands) {
+        if (!IsOptionalCommand(command.code)) {
+            EXPECT_STREQ(CommandsSending(command.code), "") << command.name;
+            continue;
+        }
+        ++optional;
+        EXPECT_STRNE(CommandsSending(command.code), "") << command.name << " has no sender";
+    }
+    EXPECT_GT(optional, 0);
+    EXPECT_STREQ(CommandsSending(0xC8), "");  // a code the library does not name
 }
 
 }  // namespace
