@@ -11,6 +11,7 @@
 #include "Batch.h"
 #include "CameraSelection.h"
 #include "Commands.h"
+#include "Completion.h"
 #include "NetworkChange.h"
 #include "RecordSources.h"
 
@@ -203,7 +204,9 @@ public:
 
     void Define(CLI::App& command) override
     {
-        command.add_option("FILE", path_, "a backup that 'camfinder backup' wrote")->required();
+        command.add_option("FILE", path_, "a backup that 'camfinder backup' wrote")
+            ->required()
+            ->check(CompletesFiles("json"));
         selection_.Define(command);
         credentials_.Define(command);
         output_.Define(command, false);

@@ -1,3 +1,4 @@
+// Every camfinder command, in the order --help lists them.
 #include "Commands.h"
 
 CommandList AllCommands()

@@ -1,3 +1,5 @@
+// What the commands share: the output options, and a camera command's
+// argument, its run on one camera or a batch of them, and its report.
 #include "Commands.h"
 
 #include "ExitStatus.h"

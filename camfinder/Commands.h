@@ -2,6 +2,7 @@
 // them, so a new command is one class and one line there.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,5 +138,8 @@ void AddSurveyCommands(CommandList& list);
 void AddStatusCommands(CommandList& list);
 void AddHostCommands(CommandList& list);
 void AddSupportedCommands(CommandList& list);
+// The camfinder commands that send a camera's optional LANDAP command, as
+// the supported-command list shows them; "" for a code none sends.
+const char* CommandsSending(uint16_t code);
 void AddInventoryCommands(CommandList& list);
 void AddBackupCommands(CommandList& list);

@@ -1,3 +1,5 @@
+// Reading the credentials: the password file, the environment and the
+// prompt, and keeping the password out of core dumps and the command line.
 #include "Credentials.h"
 
 #include <fcntl.h>

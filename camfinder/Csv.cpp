@@ -9,78 +9,131 @@
 
 #include "ExitStatus.h"
 
-CsvTable ParseCsv(const std::string& text, const std::string& name)
-{
-    std::vector<std::vector<std::string>> records;
-    std::vector<int> starts;
-    std::vector<std::string> record;
-    std::string cell;
-    bool quoted = false, cellStarted = false;
-    int line = 1, recordLine = 1;
-    auto endCell = [&] {
-        record.push_back(cell);
-        cell.clear();
-        cellStarted = false;
-    };
-    auto endRecord = [&] {
-        if (!(record.empty() && !cellStarted && cell.empty()))
-            endCell();
-        const bool blank = record.empty() || (record.size() == 1 && record[0].empty());
-        if (!blank) {
-            records.push_back(record);
-            starts.push_back(recordLine);
-        }
-        record.clear();
-    };
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
-                cell += '"', ++i;
-            else if (c == '"')
-                quoted = false;
-            else {
-                line += c == '\n';
-                cell += c;
-            }
-            continue;
-        }
-        if (c == '"' && cell.empty()) {
-            quoted = cellStarted = true;
-        } else if (c == ',') {
-            endCell();
-            cellStarted = true;
-        } else if (c == '\n' || c == '\r') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            endRecord();
-            recordLine = ++line;
-        } else {
-            cell += c;
-            cellStarted = true;
-        }
-    }
-    if (quoted)
-        throw UsageError(name + ": a quoted cell opened on line " + std::to_string(line) +
-                         " never closes");
-    endRecord();
-    if (records.empty())
-        throw UsageError(name + ": no header line");
+namespace {
 
+struct CsvRecords {
+    std::vector<std::vector<std::string>> cells;
+    std::vector<int> lines;  // the line each record starts on
+};
+
+// Splits the text into records of cells, one character at a time; a blank
+// line is no record.
+class RecordSplitter {
+public:
+    RecordSplitter(const std::string& text, const std::string& name) : text_(text), name_(name) {}
+    CsvRecords Split();
+
+private:
+    void ReadQuoted(size_t& i);
+    void ReadPlain(size_t& i);
+    void EndCell();
+    void EndRecord();
+    bool Next(size_t i, char c) const { return i + 1 < text_.size() && text_[i + 1] == c; }
+
+    const std::string& text_;
+    const std::string& name_;
+    CsvRecords records_;
+    std::vector<std::string> record_;
+    std::string cell_;
+    bool quoted_ = false, cellStarted_ = false;
+    int line_ = 1, recordLine_ = 1;
+};
+
+CsvRecords RecordSplitter::Split()
+{
+    for (size_t i = 0; i < text_.size(); ++i) {
+        if (quoted_)
+            ReadQuoted(i);
+        else
+            ReadPlain(i);
+    }
+    if (quoted_)
+        throw UsageError(name_ + ": a quoted cell opened on line " + std::to_string(line_) +
+                         " never closes");
+    EndRecord();
+    return records_;
+}
+
+// Inside quotes: "" is a quote, a lone " closes, anything else is text.
+void RecordSplitter::ReadQuoted(size_t& i)
+{
+    const char c = text_[i];
+    if (c == '"' && Next(i, '"')) {
+        cell_ += '"';
+        ++i;
+    } else if (c == '"') {
+        quoted_ = false;
+    } else {
+        line_ += c == '\n';
+        cell_ += c;
+    }
+}
+
+void RecordSplitter::ReadPlain(size_t& i)
+{
+    const char c = text_[i];
+    if (c == '"' && cell_.empty()) {
+        quoted_ = cellStarted_ = true;
+    } else if (c == ',') {
+        EndCell();
+        cellStarted_ = true;
+    } else if (c == '\n' || c == '\r') {
+        if (c == '\r' && Next(i, '\n'))
+            ++i;
+        EndRecord();
+        recordLine_ = ++line_;
+    } else {
+        cell_ += c;
+        cellStarted_ = true;
+    }
+}
+
+void RecordSplitter::EndCell()
+{
+    record_.push_back(cell_);
+    cell_.clear();
+    cellStarted_ = false;
+}
+
+void RecordSplitter::EndRecord()
+{
+    if (!(record_.empty() && !cellStarted_ && cell_.empty()))
+        EndCell();
+    const bool blank = record_.empty() || (record_.size() == 1 && record_[0].empty());
+    if (!blank) {
+        records_.cells.push_back(record_);
+        records_.lines.push_back(recordLine_);
+    }
+    record_.clear();
+}
+
+// The first record names the columns; every other is a row of as many cells.
+CsvTable TableOf(const CsvRecords& records, const std::string& name)
+{
+    if (records.cells.empty())
+        throw UsageError(name + ": no header line");
     CsvTable table;
-    table.columns = records[0];
-    for (size_t r = 1; r < records.size(); ++r) {
-        if (records[r].size() != table.columns.size())
-            throw UsageError(name + ": line " + std::to_string(starts[r]) + " has " +
-                             std::to_string(records[r].size()) + " cells, the header " +
+    table.columns = records.cells[0];
+    for (size_t r = 1; r < records.cells.size(); ++r) {
+        const std::vector<std::string>& cells = records.cells[r];
+        if (cells.size() != table.columns.size())
+            throw UsageError(name + ": line " + std::to_string(records.lines[r]) + " has " +
+                             std::to_string(cells.size()) + " cells, the header " +
                              std::to_string(table.columns.size()));
         std::map<std::string, std::string> row;
         for (size_t c = 0; c < table.columns.size(); ++c)
-            row[table.columns[c]] = records[r][c];
+            row[table.columns[c]] = cells[c];
         table.rows.push_back(std::move(row));
-        table.lines.push_back(starts[r]);
+        table.lines.push_back(records.lines[r]);
     }
     return table;
+}
+
+}  // namespace
+
+CsvTable ParseCsv(const std::string& text, const std::string& name)
+{
+    return TableOf(RecordSplitter(text, name).Split(), name);
 }
 
 CsvTable ReadCsvFile(const std::string& path)

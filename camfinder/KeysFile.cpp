@@ -1,3 +1,4 @@
+// Reads a wireless keys file, refusing what is not NAME=VALUE.
 #include "KeysFile.h"
 
 #include <cerrno>

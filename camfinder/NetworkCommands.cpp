@@ -10,6 +10,7 @@
 #include "Batch.h"
 #include "CameraSelection.h"
 #include "Commands.h"
+#include "Completion.h"
 #include "Csv.h"
 #include "Ipv4.h"
 #include "NetworkChange.h"
@@ -323,7 +324,9 @@ public:
 
     void Define(CLI::App& command) override
     {
-        command.add_option("FILE", path_, "the CSV file (- for standard input)")->required();
+        command.add_option("FILE", path_, "the CSV file (- for standard input)")
+            ->required()
+            ->check(CompletesFiles("csv"));
         credentials_.Define(command);
         output_.Define(command, false);
         command.add_flag("--force", force_,

@@ -1,3 +1,4 @@
+// The spinner and the bar, redrawn by their own thread while a call waits.
 #include "Progress.h"
 
 #include <unistd.h>

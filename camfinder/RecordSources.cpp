@@ -1,3 +1,4 @@
+// The settings records' requests and getters, one table entry each.
 #include "RecordSources.h"
 
 const RecordSource<_QVFAdvNetwork>& AdvancedNetworkSource()

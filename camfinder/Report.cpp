@@ -1,3 +1,5 @@
+// Rendering a report as text, JSON or CSV; text from a camera is shown
+// with its control characters escaped.
 #include "Report.h"
 
 #include <algorithm>

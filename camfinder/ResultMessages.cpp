@@ -1,3 +1,5 @@
+// The library's result codes as sentences, with advice that fits the
+// request that failed.
 #include "ResultMessages.h"
 
 #include "Credentials.h"

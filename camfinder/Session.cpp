@@ -1,3 +1,5 @@
+// The finder handle, the search and its progress, the lookup of the
+// camera a command names, and the library's results made failures.
 #include "Session.h"
 
 #include <poll.h>

@@ -3,26 +3,27 @@
 #include <map>
 
 #include "Commands.h"
+#include "LANDAPCommands.h"
 
 namespace {
 
-// The camfinder commands that send each code.
-const std::map<unsigned, const char*> kUsedBy = {
-    {0xA6, "adv-network, ddns-providers"},
-    {0xA7, "set-adv-network"},
-    {0xA8, "wireless, wireless-capability"},
-    {0xA9, "set-wireless"},
-    {0xAA, "reset"},
-    {0xAB, "factory-reset"},
-    {0xAC, "datetime"},
-    {0xAD, "set-datetime"},
-    {0xAE, "site-survey"},
-    {0xAF, "simple-wireless"},
-    {0xB0, "set-simple-wireless"},
-    {0xB1, "site-survey"},
-    {0xB2, "association"},
-    {0xC0, "commit"},
-    {0xC9, "network-status"},
+// The camfinder commands that send each code; the codes are the library's.
+const std::map<uint16_t, const char*> kUsedBy = {
+    {LANDAP_CMD_GET_ADV_NETWORK, "adv-network, ddns-providers"},
+    {LANDAP_CMD_SET_ADV_NETWORK, "set-adv-network"},
+    {LANDAP_CMD_GET_WIRELESS, "wireless, wireless-capability"},
+    {LANDAP_CMD_SET_WIRELESS, "set-wireless"},
+    {LANDAP_CMD_RESET, "reset"},
+    {LANDAP_CMD_FACTORY_RESET, "factory-reset"},
+    {LANDAP_CMD_GET_DATETIME, "datetime"},
+    {LANDAP_CMD_SET_DATETIME, "set-datetime"},
+    {LANDAP_CMD_SITE_SURVEY, "site-survey"},
+    {LANDAP_CMD_GET_SIMPLE_WIRELESS, "simple-wireless"},
+    {LANDAP_CMD_SET_SIMPLE_WIRELESS, "set-simple-wireless"},
+    {LANDAP_CMD_INIT_SITE_SURVEY, "site-survey"},
+    {LANDAP_CMD_ASSOCIATED_STATUS, "association"},
+    {LANDAP_CMD_COMMIT, "commit"},
+    {LANDAP_CMD_NETWORK_STATUS, "network-status"},
 };
 
 class SupportedCommandsCommand : public CameraCommand {
@@ -49,14 +50,19 @@ protected:
         for (int i = 0; i < count; ++i) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "0x%02X", codes[i]);
-            auto used = kUsedBy.find(codes[i]);
-            report.AddRow({codes[i], hex, used == kUsedBy.end() ? "" : used->second});
+            report.AddRow({codes[i], hex, CommandsSending(codes[i])});
         }
         Print(session, report);
     }
 };
 
 }  // namespace
+
+const char* CommandsSending(uint16_t code)
+{
+    auto used = kUsedBy.find(code);
+    return used == kUsedBy.end() ? "" : used->second;
+}
 
 void AddSupportedCommands(CommandList& list)
 {

@@ -1,3 +1,5 @@
+// Checks of addresses, masks, hardware addresses, camera names and
+// selectors given on the command line.
 #include "Validation.h"
 
 #include <arpa/inet.h>

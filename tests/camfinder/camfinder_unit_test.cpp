@@ -1,13 +1,16 @@
 // camfinder's own rules, where nothing is sent: text a spreadsheet would
-// run, the order of names, the addresses no camera can be given, and
-// whether this host reaches a camera.
+// run, the order of names, the addresses no camera can be given, whether
+// this host reaches a camera, and which commands send a camera's codes.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "CameraSelection.h"
+#include "Commands.h"
 #include "Csv.h"
+#include "ExitStatus.h"
 #include "Ipv4.h"
+#include "LANDAPCommands.h"
 
 namespace {
 
@@ -34,6 +37,56 @@ TEST(SpreadsheetText, FormulasStayTextAndComeBackAsTheyWere)
         const CsvTable table = ParseCsv("name\n" + c.cell + "\n", "test");
         const std::string read = table.rows.empty() ? "" : table.rows[0].at("name");
         EXPECT_EQ(FromSpreadsheet(read), c.text) << c.cell;
+    }
+}
+
+TEST(CsvReader, ReadsQuotedCellsLineEndsAndBlankLines)
+{
+    using Rows = std::vector<std::vector<std::string>>;
+    const struct {
+        std::string text;
+        Rows rows;               // under the header a,b
+        std::vector<int> lines;  // the line each row starts on
+    } cases[] = {
+        {"a,b\n1,2\n", {{"1", "2"}}, {2}},
+        {"a,b\r\n1,2\r\n3,4", {{"1", "2"}, {"3", "4"}}, {2, 3}},
+        {"a,b\n\"x,y\",\"say \"\"hi\"\"\"\n", {{"x,y", "say \"hi\""}}, {2}},
+        {"a,b\n\"two\nlines\",2\n3,4\n", {{"two\nlines", "2"}, {"3", "4"}}, {2, 4}},
+        {"a,b\n\n1,2\n\r\n", {{"1", "2"}}, {3}},
+        {"a,b\n,\n", {{"", ""}}, {2}},
+        {"a,b\n1,x\"y\n", {{"1", "x\"y"}}, {2}},
+        {"a,b\n", {}, {}},
+    };
+    for (const auto& c : cases) {
+        const CsvTable table = ParseCsv(c.text, "test");
+        EXPECT_EQ(table.columns, (std::vector<std::string>{"a", "b"})) << c.text;
+        Rows rows;
+        for (const auto& row : table.rows)
+            rows.push_back({row.at("a"), row.at("b")});
+        EXPECT_EQ(rows, c.rows) << c.text;
+        EXPECT_EQ(table.lines, c.lines) << c.text;
+    }
+}
+
+TEST(CsvReader, AMalformedDocumentIsAUsageErrorNamingItsLine)
+{
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"", "test: no header line"},
+        {"\n\n", "test: no header line"},
+        {"a,b\n1,2\n3\n", "test: line 3 has 1 cells, the header 2"},
+        {"a,b\n\"x\ny\",2,3\n", "test: line 2 has 3 cells, the header 2"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ParseCsv(c.text, "test");
+            ADD_FAILURE() << "no error for " << c.text;
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.status(), ExitStatus::Usage) << c.text;
+            EXPECT_EQ(std::string(failure.what()), c.message) << c.text;
+        }
     }
 }
 
@@ -113,6 +166,23 @@ TEST(AddressRules, ReachFollowsTheAdapterTheCameraAnsweredOn)
     // Without its adapter only the address itself tells.
     EXPECT_EQ(ReachOf("198.51.100.20", nullptr, false, host), Reach::Reachable);
     EXPECT_STREQ(ReachName(Reach::OtherNetwork), "other-network");
+}
+
+// A command the library gains among a camera's optional ones shows in
+// 'camfinder commands' with the camfinder command that sends it.
+TEST(SupportedCommandList, EveryOptionalCommandOfTheLibraryNamesItsSender)
+{
+    int optional = 0;
+    for (const LANDAPCommandInfo& command : kLANDAPCommands) {
+        if (!IsOptionalCommand(command.code)) {
+            EXPECT_STREQ(CommandsSending(command.code), "") << command.name;
+            continue;
+        }
+        ++optional;
+        EXPECT_STRNE(CommandsSending(command.code), "") << command.name << " has no sender";
+    }
+    EXPECT_GT(optional, 0);
+    EXPECT_STREQ(CommandsSending(0xC8), "");  // a code the library does not name
 }
 
 }  // namespace

@@ -1,15 +1,17 @@
 #!/bin/sh
 # Every command camfinder --help lists, and every option of it, has its
 # place in the manual page and in the bash, zsh and fish completions.
+# Usage: documents_every_command.sh CAMFINDER MANUAL_PAGE COMPLETIONS_DIR
 set -eu
 tool=$1
-dir=$2
+page=$2
+dir=$3
 commands=$("$tool" --help | sed -n '/^Subcommands:/,/^$/p' | awk 'NF > 1 { print $1 }')
 [ -n "$commands" ] || { echo "no commands in camfinder --help"; exit 1; }
 missing=0
 lacks() { echo "$1 lacks $2"; missing=1; }
 for command in $commands; do
-    grep -q "^\.SS $command\b" "$dir/camfinder.1" || lacks camfinder.1 "$command"
+    grep -q "^\.SS $command\b" "$page" || lacks camfinder.1 "$command"
     for shell in bash zsh fish; do
         grep -qw -- "$command" "$dir/camfinder.$shell-completion" || lacks "$shell" "$command"
     done
@@ -21,14 +23,12 @@ for command in $commands; do
         # A numbered series (--option0 to --option6) may be named by its ends.
         series=$(printf '%s' "$option" | sed -n 's/^\(.*[a-z]\)\(-[a-e]\|[0-9]\)$/\1/p' |
             sed 's/-/\\-/g')
-        grep -qF -- "$roff" "$dir/camfinder.1" ||
-            { [ -n "$series" ] && grep -qF -- "$series" "$dir/camfinder.1"; } ||
+        grep -qF -- "$roff" "$page" ||
+            { [ -n "$series" ] && grep -qF -- "$series" "$page"; } ||
             lacks camfinder.1 "$command $option"
         grep -qw -- "$option" "$dir/camfinder.bash-completion" || lacks bash "$command $option"
-        grep -qF -- "'$option[" "$dir/camfinder.zsh-completion" ||
-            grep -qF -- ",$option}'[" "$dir/camfinder.zsh-completion" ||
-            grep -qF -- ")$option[" "$dir/camfinder.zsh-completion" ||
-            grep -qF -- "\"$option[" "$dir/camfinder.zsh-completion" || lacks zsh "$command $option"
+        # A spec of _arguments: '--json[...', '*--interface[...' or '{-m,--model}'[...'.
+        grep -qE -- "['\"*{,)]$option[[,}]" "$dir/camfinder.zsh-completion" || lacks zsh "$command $option"
         grep -qw -- "${option#--}" "$dir/camfinder.fish-completion" || lacks fish "$command $option"
     done
 done
