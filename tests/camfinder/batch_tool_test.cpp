@@ -18,23 +18,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ToolRun.h"
-#include "VirtualLan.h"
+#include "ToolLan.h"
 
 using nlohmann::json;
 
 namespace {
-
-const std::string kPassword = "s3cret-Pa55";
-const std::map<std::string, std::string> kCredentials = {{"CAMFINDER_PASSWORD", kPassword}};
-
-json Camera(const std::string& mac, const std::string& name, const std::string& ip,
-            const std::string& model)
-{
-    return {{"mac", mac},     {"name", name},       {"model", model},
-            {"ip", ip},       {"mask", "255.255.255.0"}, {"gateway", "192.0.2.1"},
-            {"user", "admin"}, {"password", kPassword}};
-}
 
 // `count` cameras of `model`, their hardware addresses from `macBase` and
 // their addresses from `ipBase`.
@@ -55,52 +43,18 @@ std::string Mac(int last)
     return text;
 }
 
-class BatchTool : public ::testing::Test {
+class BatchTool : public ToolLan {
 protected:
-    void SetUp() override { lan = std::make_unique<VirtualLan>(1); }
+    void SetUp() override
+    {
+        MakeLan();
+        input = {"", kCredentials};
+    }
 
     void TearDown() override
     {
         for (const std::string& path : files)
             std::remove(path.c_str());
-    }
-
-    void Start(const json& config) { lan->startCamsim(1, config.dump()); }
-
-    ProcessResult Run(const std::vector<std::string>& args,
-                      const ToolInput& input = {"", kCredentials}) const
-    {
-        return RunTool(lan->namespaceOf("f"), args, input);
-    }
-
-    std::future<ProcessResult> Launch(const std::vector<std::string>& args,
-                                      const ToolInput& input = {"", kCredentials}) const
-    {
-        return std::async(std::launch::async, [this, args, input] { return Run(args, input); });
-    }
-
-    static json Parse(const ProcessResult& result)
-    {
-        try {
-            return json::parse(result.out);
-        } catch (const json::exception& e) {
-            ADD_FAILURE() << "not JSON: " << e.what() << "\n" << result.out << result.err;
-            return json();
-        }
-    }
-
-    // Requests camsim received for the camera `mac`, of `command` (0: any).
-    size_t RequestsTo(const std::string& mac, uint16_t command = 0) const
-    {
-        std::vector<uint8_t> wanted;
-        for (size_t i = 0; i < mac.size(); i += 3)
-            wanted.push_back(static_cast<uint8_t>(std::stoul(mac.substr(i, 2), nullptr, 16)));
-        size_t count = 0;
-        for (const LoggedDatagram& d : lan->cameraLog(1))
-            if (d.bytes.size() >= 12 && std::equal(wanted.begin(), wanted.end(), &d.bytes[6]) &&
-                (command == 0 || (d.bytes[4] | (d.bytes[5] << 8)) == command))
-                ++count;
-        return count;
     }
 
     std::string FilePath(const std::string& name) const
@@ -117,17 +71,8 @@ protected:
         return path;
     }
 
-    std::unique_ptr<VirtualLan> lan;
     mutable std::vector<std::string> files;
 };
-
-std::vector<std::string> Column(const json& rows, const std::string& key)
-{
-    std::vector<std::string> values;
-    for (const json& row : rows)
-        values.push_back(row[key].is_string() ? row[key].get<std::string>() : row[key].dump());
-    return values;
-}
 
 const uint16_t kSetBasic = 0xA2, kChangeCredentials = 0xA4, kSetAdvanced = 0xA7,
                kSetDatetime = 0xAD, kCommit = 0xC0;

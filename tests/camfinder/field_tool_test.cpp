@@ -10,76 +10,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ToolRun.h"
-#include "VirtualLan.h"
+#include "ToolLan.h"
 
 using nlohmann::json;
 
 namespace {
 
-const std::string kPassword = "s3cret-Pa55";
-const std::map<std::string, std::string> kCredentials = {{"CAMFINDER_PASSWORD", kPassword}};
-
-json Camera(const std::string& mac, const std::string& name, const std::string& ip,
-            const std::string& model = "QV-100")
-{
-    return {{"mac", mac},     {"name", name},       {"model", model},
-            {"ip", ip},       {"mask", "255.255.255.0"}, {"gateway", "192.0.2.1"},
-            {"user", "admin"}, {"password", kPassword}};
-}
-
-class FieldTool : public ::testing::Test {
-protected:
-    void MakeLan(int hosts = 1) { lan = std::make_unique<VirtualLan>(hosts); }
-
-    void Start(const json& config, int host = 1) { lan->startCamsim(host, config.dump()); }
-
-    ProcessResult Run(const std::vector<std::string>& args, const ToolInput& input = {}) const
-    {
-        return RunTool(lan->namespaceOf("f"), args, input);
-    }
-
-    // Runs in the background, for runs that may share the LAN's time.
-    std::future<ProcessResult> Launch(const std::vector<std::string>& args,
-                                  const ToolInput& input = {}) const
-    {
-        return std::async(std::launch::async, [this, args, input] { return Run(args, input); });
-    }
-
-    static json Parse(const ProcessResult& result)
-    {
-        try {
-            return json::parse(result.out);
-        } catch (const json::exception& e) {
-            ADD_FAILURE() << "not JSON: " << e.what() << "\n" << result.out << result.err;
-            return json();
-        }
-    }
-
-    // Requests camsim on `host` received for the camera `mac`, by command.
-    size_t RequestsTo(const std::string& mac, uint16_t command = 0, int host = 1) const
-    {
-        std::vector<uint8_t> wanted;
-        for (size_t i = 0; i < mac.size(); i += 3)
-            wanted.push_back(static_cast<uint8_t>(std::stoul(mac.substr(i, 2), nullptr, 16)));
-        size_t count = 0;
-        for (const LoggedDatagram& d : lan->cameraLog(host))
-            if (d.bytes.size() >= 12 && std::equal(wanted.begin(), wanted.end(), &d.bytes[6]) &&
-                (command == 0 || (d.bytes[4] | (d.bytes[5] << 8)) == command))
-                ++count;
-        return count;
-    }
-
-    std::unique_ptr<VirtualLan> lan;
-};
-
-std::vector<std::string> Column(const json& rows, const std::string& key)
-{
-    std::vector<std::string> values;
-    for (const json& row : rows)
-        values.push_back(row[key].is_string() ? row[key].get<std::string>() : row[key].dump());
-    return values;
-}
+using FieldTool = ToolLan;
 
 // ---- The search ----
 
